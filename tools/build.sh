@@ -1,0 +1,7 @@
+#!/bin/bash
+# Configures and builds into build/ (or $BUILD_DIR); extra arguments go to cmake.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${BUILD_DIR:-$root/build}
+cmake -S "$root" -B "$build" -G Ninja "$@"
+cmake --build "$build"
