@@ -1,6 +1,7 @@
 #include "app/plugin_host_app.h"
 #include "app/locale_prompt.h"
 #include "app/remote_control.h"
+#include "app/save_failure_notice.h"
 #include "device/devbridge_api.h"
 #include "device/device_link_listener.h"
 #include "device/ui_para.h"
@@ -33,6 +34,16 @@ juce::PropertiesFile::Options PluginHostApp::properties_options()
     options.osxLibrarySubFolder = "Preferences";
     options.folderName = platform::properties_folder_name();
     return options;
+}
+
+const juce::String PluginHostApp::getApplicationVersion()
+{
+    return version();
+}
+
+juce::String PluginHostApp::version()
+{
+    return RX40_VERSION; // the CMake project's
 }
 
 const juce::String PluginHostApp::getApplicationName()
@@ -71,6 +82,7 @@ void PluginHostApp::initialise(const juce::String&)
     }
 
     device_parameter_lock();
+    save_failure_notice::install();
     device_hooks().after_device_info = [] { locale_prompt(); };
 
     repaintPump = platform::start_repaint_pump();
@@ -101,6 +113,7 @@ void PluginHostApp::shutdown()
     mainWindow.reset();
     repaintPump.reset();
     appProperties.reset();
+    save_failure_notice::uninstall();
     juce::LookAndFeel::setDefaultLookAndFeel(nullptr);
 }
 

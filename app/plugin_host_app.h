@@ -13,7 +13,8 @@ class PluginHostApp : public juce::JUCEApplication
     PluginHostApp();
 
     const juce::String getApplicationName() override;
-    const juce::String getApplicationVersion() override { return "1.0.0"; }
+    const juce::String getApplicationVersion() override;
+    static juce::String version();
     // One copy per user; where the framework's lock cannot guarantee that, our own does.
     // The framework's lock is machine-wide: our own per-user one does the job.
     bool moreThanOneInstanceAllowed() override { return true; }

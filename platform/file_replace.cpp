@@ -1,17 +1,83 @@
 #include "platform/file_replace.h"
+#include <mutex>
 
 namespace platform
 {
+namespace
+{
+std::mutex hookLock;
+std::function<void(const juce::File&)> saveFailureHook;
+
+void report_save_failure(const juce::File& file)
+{
+    std::function<void(const juce::File&)> hook;
+    {
+        std::lock_guard<std::mutex> g(hookLock);
+        hook = saveFailureHook;
+    }
+    if (hook) hook(file);
+}
+} // namespace
+
+void set_save_failure_hook(std::function<void(const juce::File&)> hook)
+{
+    std::lock_guard<std::mutex> g(hookLock);
+    saveFailureHook = std::move(hook);
+}
+
+bool file_replacement::fail()
+{
+    if (!failed && !done && tell_user) report_save_failure(target);
+    failed = true;
+    release();
+    return false;
+}
+
+void file_replacement::cancel()
+{
+    done = true;
+    release();
+}
+
+bool replace_file(const juce::File& file, const void* data, size_t size)
+{
+    file_replacement r(file);
+    return r.write(data, size) && r.commit();
+}
+
 bool replace_file(const juce::File& file, const juce::String& text)
 {
-    juce::TemporaryFile temp(file);
+    return replace_file(file, text.toRawUTF8(), text.getNumBytesAsUTF8());
+}
+
+bool replace_file_with_copy(const juce::File& file, const juce::File& source, bool tell_user)
+{
+    juce::FileInputStream in(source);
+    if (!in.openedOk()) return false;
+    file_replacement r(file, tell_user);
+    juce::HeapBlock<char> block(1 << 16);
+    juce::int64 copied = 0;
+    for (;;)
     {
-        juce::FileOutputStream out(temp.getFile());
-        if (!out.openedOk()) return false;
-        out.write(text.toRawUTF8(), text.getNumBytesAsUTF8());
-        out.flush();
-        if (out.getStatus().failed()) return false;
+        const int n = in.read(block, 1 << 16);
+        if (n <= 0) break;
+        if (!r.write(block, (size_t)n)) return false;
+        copied += n;
     }
-    return temp.overwriteTargetFileWithTemporary();
+    if (copied != in.getTotalLength())
+    {
+        r.cancel(); // the source went short: not the disk's fault
+        return false;
+    }
+    return r.commit();
+}
+
+bool append_to_file(const juce::File& file, const juce::String& text)
+{
+    juce::MemoryBlock old;
+    if (file.existsAsFile() && !file.loadFileAsData(old)) return false;
+    file_replacement r(file);
+    return r.write(old.getData(), old.getSize()) && r.write(text.toRawUTF8(), text.getNumBytesAsUTF8()) &&
+           r.commit();
 }
 } // namespace platform

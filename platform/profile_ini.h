@@ -12,8 +12,8 @@ int get_private_profile_int(const juce::String& section, const juce::String& key
 juce::String get_private_profile_string(const juce::String& section, const juce::String& key,
                                         const juce::String& defaultValue, const juce::File& file);
 
-// Creates the key, and the file when its folder exists; fails silently otherwise.
-// Replaces the file atomically so a crash mid-write never loses it.
+// Creates the key, and the file when its folder exists; fails silently otherwise. The file is
+// replaced whole (a full disk leaves it as it was), and not at all when the value is there.
 bool write_private_profile_string(const juce::String& section, const juce::String& key,
                                   const juce::String& value, const juce::File& file);
 } // namespace platform

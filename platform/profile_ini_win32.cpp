@@ -1,3 +1,5 @@
+// Reads go through the system's profile API; writes are ours (profile_ini.cpp), as the API
+// rewrites the file in place and a full disk would leave it cut.
 #include "platform/profile_ini.h"
 #include <windows.h>
 
@@ -19,13 +21,5 @@ juce::String get_private_profile_string(const juce::String& section, const juce:
         (DWORD)buffer.size(), file.getFullPathName().toWideCharPointer());
     buffer.resize(length);
     return juce::String(buffer.c_str());
-}
-
-bool write_private_profile_string(const juce::String& section, const juce::String& key,
-                                  const juce::String& value, const juce::File& file)
-{
-    return WritePrivateProfileStringW(section.toWideCharPointer(), key.toWideCharPointer(),
-                                      value.toWideCharPointer(),
-                                      file.getFullPathName().toWideCharPointer()) != 0;
 }
 } // namespace platform

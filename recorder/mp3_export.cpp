@@ -1,6 +1,7 @@
 #include "recorder/mp3_export.h"
 #include "platform/code_page.h"
 #include "platform/dynamic_library.h"
+#include "platform/file_replace.h"
 #include "platform/program_folder.h"
 
 namespace
@@ -41,13 +42,13 @@ juce::File export_log_file()
 
 int export_mp3(const juce::String& inputPath, const juce::String& outputPath)
 {
-    juce::FileOutputStream log(export_log_file()); // appends
     auto* library = platform::load_library(mp3_encoder_file());
     const auto lastError = platform::last_load_error();
+    juce::MemoryOutputStream log;
     log << juce::String::repeatedString("=", 53) << "\r\n"
         << "load mp3.dll fail?lasterror:" << hex8(lastError) << "\r\n"
         << "loadlibrary return:" << hex8((uint64_t)(uintptr_t)library) << "\r\n";
-    log.flush();
+    platform::append_to_file(export_log_file(), log.toString());
     if (library == nullptr) return -1;
     juce::Logger::outputDebugString("find mp3.dll is ok");
 
@@ -75,13 +76,14 @@ int export_mp3(const juce::String& inputPath, const juce::String& outputPath)
     setConfigure(2, 0, out.data());
     const int r = detectConfigure();
     const auto now = juce::Time::getCurrentTime();
+    log.reset();
     log << "mp3,convert fail?,detect config return value:" << r << ",time is:" << now.getYear() << "-"
         << now.getMonth() << "-" << now.getDayOfMonth() << "," << now.getHours() << ":" << now.getMinutes()
         << ":" << now.getSeconds() << "\r\n"
         << "infile:\r\n"
         << inputPath << "\r\noutfile:\r\n"
         << outputPath;
-    log.flush();
+    platform::append_to_file(export_log_file(), log.toString());
     if (r != 0) return -1; // the library stays loaded, as before
 
     int value = 0;

@@ -1,4 +1,5 @@
 #include "recorder/rec_panel.h"
+#include "platform/file_replace.h"
 #include "platform/program_folder.h"
 #include "platform/ui_language.h"
 #include "recorder/mp3_export.h"
@@ -336,8 +337,8 @@ void recPanel::save_to(juce::String path)
         bool ok = false;
         if (flacPath.existsAsFile())
         {
-            if (target != flacPath) target.deleteFile();
-            ok = target == flacPath || flacPath.copyFileTo(target);
+            // A failed copy leaves a file already there as it was; the message below says so.
+            ok = target == flacPath || platform::replace_file_with_copy(target, flacPath, false);
         }
         if (ok)
             saved();

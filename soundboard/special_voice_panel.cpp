@@ -1,4 +1,5 @@
 #include "soundboard/special_voice_panel.h"
+#include "platform/file_replace.h"
 #include "platform/program_settings.h"
 #include "platform/ui_language.h"
 
@@ -101,6 +102,7 @@ void special_voice_panel::import_files(const juce::Array<juce::File>& files)
     const auto folder = enum_panel::sound_folder();
     folder.createDirectory();
     for (const auto& f : files)
-        f.copyFileTo(folder.getChildFile(f.getFileName())); // a failed copy is skipped
+        platform::replace_file_with_copy(folder.getChildFile(f.getFileName()),
+                                         f); // the user is told of a failure
     if (!files.isEmpty()) soundEngine->reload_sounds();
 }

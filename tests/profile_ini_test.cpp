@@ -12,24 +12,6 @@ struct ini_file : testing::Test
     void TearDown() override { folder.deleteRecursively(); }
 };
 
-// The file as the system's profile code writes it: ours keeps the file's own line ends and blank
-// lines; Windows' (as Wine has it) rewrites the file with CR LF and without blank lines.
-std::string as_written(std::string text)
-{
-#if defined(_WIN32)
-    std::string out;
-    for (size_t i = 0; i < text.size(); ++i)
-    {
-        if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) out += '\r';
-        out += text[i];
-    }
-    for (size_t at; (at = out.find("\r\n\r\n")) != std::string::npos;)
-        out.erase(at, 2);
-    return out;
-#else
-    return text;
-#endif
-}
 } // namespace
 
 TEST_F(ini_file, reads_values_like_windows)
@@ -62,8 +44,8 @@ TEST_F(ini_file, write_keeps_other_lines_and_hand_edits_show_at_next_read)
     ASSERT_TRUE(platform::write_private_profile_string("pset", "profession", "1", file));
     ASSERT_TRUE(platform::write_private_profile_string("other", "k", "v", file));
     EXPECT_EQ(file.loadFileAsString().toStdString(),
-              as_written("; keep me\r\n[pset]\r\nlanguage=0\r\nprofession=1\r\n\r\n[sset]\r\nmode=128\r\n"
-                         "[other]\r\nk=v\r\n"));
+              "; keep me\r\n[pset]\r\nlanguage=0\r\nprofession=1\r\n\r\n[sset]\r\nmode=128\r\n"
+              "[other]\r\nk=v\r\n");
     file.replaceWithText("[pset]\r\nlanguage=2\r\n");
     EXPECT_EQ(platform::get_private_profile_int("pset", "language", 1, file), 2);
 }
@@ -104,7 +86,7 @@ TEST_F(ini_file, a_write_keeps_the_file_s_encoding)
         {"GBK bytes in another line", "; \xC4\xE3\xBA\xC3\r\n[pset]\r\nlanguage=1\r\n[sset]\r\nmode=3",
          "; \xC4\xE3\xBA\xC3\r\n[pset]\r\nlanguage=0\r\n[sset]\r\nmode=3\r\ntexiaoVol=40\r\n"},
         {"UTF-8 with a byte-order mark and LF line ends", "\xEF\xBB\xBF[pset]\nlanguage=1\n",
-         as_written("\xEF\xBB\xBF[pset]\nlanguage=0\n[sset]\ntexiaoVol=40\n")},
+         "\xEF\xBB\xBF[pset]\nlanguage=0\n[sset]\ntexiaoVol=40\n"},
     };
     for (auto& c : cases)
     {

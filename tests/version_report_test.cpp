@@ -1,4 +1,5 @@
 #include "app/mytrayicon.h"
+#include "app/plugin_host_app.h"
 #include "app/version_report.h"
 #include "tests/alert_watch.h"
 #include "tests/fake_devbridge.h"
@@ -79,4 +80,12 @@ TEST(version_report, written_to_the_desktop_or_said_not_to_be)
     EXPECT_FALSE(desktop.isDirectory());
     setenv("HOME", home.toRawUTF8(), 1);
     folder.getFile().deleteRecursively();
+}
+
+TEST(version_report, the_program_and_its_version_file_name_one_version)
+{
+    juce::StringArray lines;
+    juce::File(RX40_DIST_DIR "/current_version.txt").readLines(lines);
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_EQ(PluginHostApp::version(), lines[0]);
 }
