@@ -66,7 +66,20 @@ void special_voice_panel::sliderValueChanged(juce::Slider* slider)
     const int v = (int)volumeSlider.getValue();
     soundEngine->set_volume(v);
     volumeLabel.setText(juce::String(v * 100 / 1000) + "%", juce::dontSendNotification);
-    platform::write_sset("texiaoVol", juce::String(v));
+    // A drag is saved once, where it settles.
+    if (!volumeDragged) platform::write_sset("texiaoVol", juce::String(v));
+}
+
+void special_voice_panel::sliderDragStarted(juce::Slider* slider)
+{
+    if (slider == &volumeSlider) volumeDragged = true;
+}
+
+void special_voice_panel::sliderDragEnded(juce::Slider* slider)
+{
+    if (slider != &volumeSlider) return;
+    volumeDragged = false;
+    platform::write_sset("texiaoVol", juce::String((int)volumeSlider.getValue()));
 }
 
 void special_voice_panel::buttonClicked(juce::Button* button)

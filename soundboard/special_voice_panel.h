@@ -16,6 +16,8 @@ class special_voice_panel : public juce::Component,
 
     void buttonClicked(juce::Button* button) override;
     void sliderValueChanged(juce::Slider* slider) override;
+    void sliderDragStarted(juce::Slider* slider) override;
+    void sliderDragEnded(juce::Slider* slider) override;
     // Copies the files into "\sound\" (replacing same names) and rebuilds the grid when any.
     void import_files(const juce::Array<juce::File>& files);
 
@@ -32,6 +34,7 @@ class special_voice_panel : public juce::Component,
     std::unique_ptr<enum_panel> soundEngine;
     Linear_slider_look_v1 sliderLook;
     juce::Slider volumeSlider{"new slider"};
+    bool volumeDragged = false;
     juce::Label volumeLabel;
     skin_toggle onSwitch{"on\\"}, offSwitch{"off\\"}, importButton{"import\\"};
 };

@@ -6,6 +6,7 @@
 #include "tests/fake_devbridge.h"
 #include "tests/main_page_fixture.h"
 #include <cstring>
+#include "tests/file_events.h"
 #include <gtest/gtest.h>
 
 TEST_F(main_page, volume_channels_and_mute_memories)
@@ -132,6 +133,12 @@ TEST_F(main_page, page_codes_survive_restarts)
     EXPECT_TRUE(page->device_link().isVisible());
 
     click(page->nav_button(3));
+    {
+        // The page shown again: its value is in the file already, so the file is left alone.
+        file_replacements saved(platform::settings_file());
+        click(page->nav_button(3));
+        EXPECT_EQ(saved.count(), 0);
+    }
     click(page->nav_button(0));
     EXPECT_EQ(mode(), 131);
     EXPECT_TRUE(page->device_link().isVisible());

@@ -5,6 +5,7 @@
 #include "soundboard/special_voice_panel.h"
 #include "tests/alert_watch.h"
 #include "tests/fake_devbridge.h"
+#include "tests/file_events.h"
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -395,6 +396,39 @@ TEST_F(sound_folder, page_switches_volume_and_import)
     page->import_files({source.getFile()});
     EXPECT_EQ(page->engine().pad_count(), 1);
     EXPECT_TRUE(enum_panel::sound_folder().getChildFile(source.getFile().getFileName()).existsAsFile());
+}
+
+// A drag of the volume slider saves its value once, where it settles.
+TEST_F(sound_folder, a_volume_drag_is_saved_once)
+{
+    platform::write_sset("texiaoVol", "500");
+    auto page = std::make_unique<special_voice_panel>();
+    pump_messages();
+    auto& slider = page->volume_slider();
+    ASSERT_GT(slider.getWidth(), 100);
+    file_replacements saved(platform::settings_file());
+    auto source = juce::Desktop::getInstance().getMainMouseSource();
+    const juce::Point<float> start(slider.getWidth() / 2.0f, slider.getHeight() / 2.0f);
+    auto event = [&](float x, bool dragged)
+    {
+        const auto now = juce::Time::getCurrentTime();
+        return juce::MouseEvent(source, {x, start.y}, juce::ModifierKeys::leftButtonModifier, 1.0f, 0, 0, 0, 0,
+                                &slider, &slider, now, start, now, 1, dragged);
+    };
+    slider.mouseDown(event(start.x, false));
+    for (int i = 1; i <= 60; ++i)
+        slider.mouseDrag(event(start.x - (float)i, true));
+    slider.mouseUp(event(start.x - 60, true));
+    const int settled = (int)slider.getValue();
+    EXPECT_LT(settled, 500);
+    EXPECT_EQ(saved.count(), 1);
+    EXPECT_EQ(platform::read_sset("texiaoVol", -1), settled);
+
+    // A value set otherwise (the wheel, the keyboard) is saved at once; the same value not again.
+    slider.setValue(300, juce::sendNotificationSync);
+    EXPECT_EQ(saved.count(), 1);
+    slider.setValue(300.4, juce::sendNotificationSync);
+    EXPECT_EQ(saved.count(), 0);
 }
 
 TEST_F(sound_folder, deleting_a_sound_keeps_its_hotkey)
