@@ -136,13 +136,9 @@ int with_deadline(SSL* ssl, const https_limits& limits, clock_type::time_point d
     }
 }
 
-size_t find_header_end(const std::string& response)
-{
-    return response.find("\r\n\r\n");
-}
-
-std::string decompress(const std::string& data, juce::GZIPDecompressorInputStream::Format format,
-                       size_t maxBytes)
+// Nothing when the data gives nothing or more than MAXBYTES.
+std::optional<std::string> decompress(const std::string& data, juce::GZIPDecompressorInputStream::Format format,
+                                      size_t maxBytes)
 {
     juce::GZIPDecompressorInputStream in(new juce::MemoryInputStream(data.data(), data.size(), false), true,
                                          format);
@@ -153,8 +149,9 @@ std::string decompress(const std::string& data, juce::GZIPDecompressorInputStrea
         const int n = in.read(buffer, (int)sizeof(buffer));
         if (n <= 0) break;
         out.append(buffer, (size_t)n);
-        if (out.size() > maxBytes) return {};
+        if (out.size() > maxBytes) return std::nullopt;
     }
+    if (out.empty() && !data.empty()) return std::nullopt;
     return out;
 }
 
@@ -165,24 +162,95 @@ std::string ascii_lower(std::string s)
     return s;
 }
 
-// A header line "field: ... value ..." in the lower-cased header block.
-bool header_names(const std::string& lowerHeaders, const std::string& field, const char* value)
+std::string trimmed(const std::string& s)
 {
-    size_t start = 0;
-    while (start < lowerHeaders.size())
+    const auto first = s.find_first_not_of(" \t");
+    if (first == std::string::npos) return {};
+    return s.substr(first, s.find_last_not_of(" \t") - first + 1);
+}
+
+// The codings of a list field given once or more ("gzip, chunked"), lower-cased, in the order
+// applied.
+std::vector<std::string> codings_of(const std::vector<std::string>& values)
+{
+    std::vector<std::string> out;
+    for (const auto& value : values)
     {
-        size_t end = lowerHeaders.find("\r\n", start);
-        if (end == std::string::npos) end = lowerHeaders.size();
-        const auto line = lowerHeaders.substr(start, end - start);
-        if (line.compare(0, field.size(), field) == 0 && line.size() > field.size() &&
-            line[field.size()] == ':' && line.find(value, field.size()) != std::string::npos)
-            return true;
-        start = end + 2;
+        size_t start = 0;
+        while (start <= value.size())
+        {
+            auto end = value.find(',', start);
+            if (end == std::string::npos) end = value.size();
+            auto token = value.substr(start, end - start);
+            token = ascii_lower(trimmed(token.substr(0, token.find(';')))); // without parameters
+            if (!token.empty()) out.push_back(token);
+            start = end + 1;
+        }
     }
-    return false;
+    return out;
+}
+
+// Undoes one content coding; nothing for one we do not know or data that is not in it.
+std::optional<std::string> decode(const std::string& coding, const std::string& data, size_t maxBytes)
+{
+    using format = juce::GZIPDecompressorInputStream::Format;
+    if (coding == "identity") return data;
+    if (coding == "gzip" || coding == "x-gzip") return decompress(data, format::gzipFormat, maxBytes);
+    if (coding == "deflate")
+    {
+        // Servers send either the zlib form the standard names or bare deflate data.
+        if (auto zlib = decompress(data, format::zlibFormat, maxBytes)) return zlib;
+        return decompress(data, format::deflateFormat, maxBytes);
+    }
+    return std::nullopt;
 }
 
 } // namespace
+
+std::optional<http_response_head> parse_response_head(const std::string& head)
+{
+    http_response_head h;
+    size_t start = 0;
+    bool first = true;
+    while (start < head.size() || first)
+    {
+        size_t end = head.find("\r\n", start);
+        if (end == std::string::npos) end = head.size();
+        const auto line = head.substr(start, end - start);
+        start = end + 2;
+        if (first)
+        {
+            first = false;
+            // "HTTP/1.x NNN reason"
+            if (line.size() < 12 || line.compare(0, 7, "HTTP/1.") != 0 || line[8] != ' ') return std::nullopt;
+            for (int i = 9; i < 12; ++i)
+                if (line[(size_t)i] < '0' || line[(size_t)i] > '9') return std::nullopt;
+            if (line.size() > 12 && line[12] != ' ') return std::nullopt;
+            h.status = std::stoi(line.substr(9, 3));
+            continue;
+        }
+        if (line.empty()) continue;
+        if (line[0] == ' ' || line[0] == '\t')
+        {
+            // an obsolete continuation of the field before
+            if (h.fields.empty()) return std::nullopt;
+            h.fields.back().second += " " + trimmed(line);
+            continue;
+        }
+        const auto colon = line.find(':');
+        if (colon == std::string::npos || colon == 0) return std::nullopt;
+        h.fields.emplace_back(ascii_lower(trimmed(line.substr(0, colon))), trimmed(line.substr(colon + 1)));
+    }
+    return h;
+}
+
+std::vector<std::string> http_response_head::values(const std::string& name) const
+{
+    std::vector<std::string> out;
+    for (auto& [field, value] : fields)
+        if (field == name) out.push_back(value);
+    return out;
+}
 
 bool run_with_time_limit(std::function<void()> blocking_call, int time_limit_ms,
                          const std::function<bool()>& should_stop)
@@ -246,10 +314,11 @@ std::string http_request(const juce::String& path, const list_host& host)
     return text.toStdString();
 }
 
-std::string dechunk(const std::string& body)
+std::string dechunk(const std::string& body, bool* complete)
 {
     std::string out;
     size_t p = 0;
+    if (complete != nullptr) *complete = false;
     for (;;)
     {
         const size_t eol = body.find("\r\n", p);
@@ -271,31 +340,68 @@ std::string dechunk(const std::string& body)
         }
         if (!digits) break;
         p = eol + 2;
-        if (size == 0) break;
-        const size_t take = (size_t)std::min<uint64_t>(size, body.size() - p);
-        out.append(body, p, take);
-        p += take;
+        if (size == 0)
+        {
+            if (complete != nullptr) *complete = true;
+            break;
+        }
+        if (size > body.size() - p) // cut short: what arrived
+        {
+            out.append(body, p, std::string::npos);
+            break;
+        }
+        out.append(body, p, (size_t)size);
+        p += (size_t)size;
         if (body.compare(p, 2, "\r\n") == 0) p += 2;
     }
     return out;
 }
 
-std::string response_body(const std::string& response, size_t maxBytes)
+std::optional<std::string> response_body(const std::string& response, size_t maxBytes)
 {
-    const size_t end = find_header_end(response);
-    if (end == std::string::npos) return {};
-    const auto headers = ascii_lower(response.substr(0, end));
+    const size_t end = response.find("\r\n\r\n");
+    if (end == std::string::npos) return std::nullopt;
+    const auto head = parse_response_head(response.substr(0, end));
+    // Only the document itself: an error page, a redirect or an interim answer is no list.
+    if (!head || head->status != 200) return std::nullopt;
     std::string body = response.substr(end + 4);
-    if (headers.find("transfer-encoding: chunked") != std::string::npos) body = dechunk(body);
 
-    // The request offers these codings, so a server may use them.
-    if (header_names(headers, "content-encoding", "gzip"))
-        body = decompress(body, juce::GZIPDecompressorInputStream::gzipFormat, maxBytes);
-    else if (header_names(headers, "content-encoding", "deflate"))
+    auto transfer = codings_of(head->values("transfer-encoding"));
+    auto content = codings_of(head->values("content-encoding"));
+    if (!transfer.empty() && transfer.back() == "chunked")
     {
-        auto zlib = decompress(body, juce::GZIPDecompressorInputStream::zlibFormat, maxBytes);
-        body = zlib.empty() ? decompress(body, juce::GZIPDecompressorInputStream::deflateFormat, maxBytes)
-                            : zlib;
+        bool complete = false;
+        body = dechunk(body, &complete);
+        if (!complete) return std::nullopt; // cut before the last chunk
+        transfer.pop_back();
+    }
+    else
+    {
+        const auto lengths = head->values("content-length");
+        if (!lengths.empty())
+        {
+            // Every length given must agree, and the body must be all there.
+            uint64_t length = 0;
+            for (size_t i = 0; i < lengths.size(); ++i)
+            {
+                const auto& text = lengths[i];
+                if (text.empty() || text.size() > 15 || text.find_first_not_of("0123456789") != std::string::npos)
+                    return std::nullopt;
+                const auto n = std::stoull(text);
+                if (i > 0 && n != length) return std::nullopt;
+                length = n;
+            }
+            if (body.size() < length) return std::nullopt;
+            body.resize((size_t)length);
+        }
+    }
+    // Codings are undone last applied first; transfer codings other than chunked count alike.
+    content.insert(content.end(), transfer.begin(), transfer.end());
+    for (auto c = content.rbegin(); c != content.rend(); ++c)
+    {
+        auto decoded = decode(*c, body, maxBytes);
+        if (!decoded) return std::nullopt;
+        body = std::move(*decoded);
     }
     return body;
 }
@@ -343,7 +449,13 @@ std::unique_ptr<juce::XmlElement> get_xml_once(const juce::String& path, const l
 {
     const auto response = https_get(path, host, limits);
     if (!response) return nullptr;
-    auto root = xml_of_body(response_body(*response, limits.max_response_bytes));
+    const auto body = response_body(*response, limits.max_response_bytes);
+    if (!body)
+    {
+        std::printf("refused response from %s\n", host.name.toRawUTF8());
+        return nullptr;
+    }
+    auto root = xml_of_body(*body);
     if (root == nullptr) std::printf("parse fail\n");
     return root;
 }

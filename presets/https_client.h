@@ -4,6 +4,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 // A small HTTPS GET client for the online preset list. Runs on the caller's thread and blocks
 // it; keeps no shared state.
@@ -39,10 +41,23 @@ struct https_limits
 std::string http_request(const juce::String& path, const list_host& host);
 
 // Responses and bodies are byte strings.
-// The body after the first blank line, dechunked when the headers announce it and decoded
-// when they name a gzip or deflate content coding; empty without a header end.
-std::string response_body(const std::string& response, size_t maxBytes = https_limits{}.max_response_bytes);
-std::string dechunk(const std::string& body);
+// The status line and the header fields before the first blank line; field names lower-cased,
+// values without the blanks around them.
+struct http_response_head
+{
+    int status = 0;
+    std::vector<std::pair<std::string, std::string>> fields;
+    std::vector<std::string> values(const std::string& lowerName) const;
+};
+std::optional<http_response_head> parse_response_head(const std::string& head);
+
+// The body of a "200" response, dechunked and decoded as its header fields say. Nothing for any
+// other status, a malformed head, a coding not offered, a body cut before its declared length
+// or its last chunk, or one that decodes to more than MAXBYTES.
+std::optional<std::string> response_body(const std::string& response,
+                                         size_t maxBytes = https_limits{}.max_response_bytes);
+// The bytes of the chunks; COMPLETE tells whether the last (empty) chunk was reached.
+std::string dechunk(const std::string& body, bool* complete = nullptr);
 
 // The raw response of one attempt; nothing on any failure (resolve, connect, certificate,
 // handshake, write, read, time-out, size).

@@ -1,6 +1,7 @@
 #include "presets/https_client.h"
 #include "tests/tls_test_server.h"
 #include <chrono>
+#include <optional>
 #include <gtest/gtest.h>
 #include <netdb.h>
 
@@ -47,18 +48,49 @@ struct https : ::testing::Test
 
 TEST(response_text, bodies_and_chunks)
 {
+    const std::string chunks = "3\r\nabc\r\n2\r\nde\r\n0\r\n\r\n";
+    const auto z = gzip("abcde", 0);
+    char zsize[16];
+    std::snprintf(zsize, sizeof(zsize), "%zx", z.size());
+    const std::optional<std::string> refused;
     struct
     {
-        std::string response, body;
+        std::string response;
+        std::optional<std::string> body;
     } cases[] = {
         {"HTTP/1.1 200 OK\r\nContent-Length: 3\r\n\r\nabc", "abc"},
-        {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n2\r\nde\r\n0\r\n\r\n", "abcde"},
-        {"HTTP/1.1 200 OK\r\nTRANSFER-ENCODING: CHUNKED\r\n\r\n3\r\nabc\r\n0\r\n\r\n", "abc"},
-        // no space after the colon: a plain body
-        {"HTTP/1.1 200 OK\r\nTransfer-Encoding:chunked\r\n\r\n3\r\nabc\r\n0\r\n\r\n",
-         "3\r\nabc\r\n0\r\n\r\n"},
-        {"HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\n<a/>", ""}, // no header end
+        {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n" + chunks, "abcde"},
+        {"HTTP/1.1 200 OK\r\nTRANSFER-ENCODING: CHUNKED\r\n\r\n" + chunks, "abcde"},
+        // header fields, whatever the spacing after the colon
+        {"HTTP/1.1 200 OK\r\nTransfer-Encoding:chunked\r\n\r\n" + chunks, "abcde"},
+        {"HTTP/1.1 200 OK\r\nTransfer-Encoding: \t chunked \r\n\r\n" + chunks, "abcde"},
+        {"HTTP/1.0 200 OK\r\nTransfer-Encoding: gzip, chunked\r\n\r\n" + std::string(zsize) + "\r\n" + z +
+             "\r\n0\r\n\r\n",
+         "abcde"},
+        // a field that only mentions the coding in its value is no such field
+        {"HTTP/1.1 200 OK\r\nX-Note: transfer-encoding: chunked\r\n\r\n" + chunks, chunks},
+        {"HTTP/1.1 200 OK\r\nX-Was: Content-Encoding: gzip\r\n\r\nplain", "plain"},
+        {"HTTP/1.1 200 OK\r\nContent-Length: 3\r\n\r\nabcdef", "abc"},
+        {"HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\n<a/>", refused}, // no header end
         {"HTTP/1.1 200 OK\r\n\r\n", ""},
+        // only a 200 is the document
+        {"HTTP/1.1 404 Not Found\r\nContent-Type: text/xml\r\n\r\n<effect_vk2max_list/>", refused},
+        {"HTTP/1.1 500 Internal Server Error\r\n\r\n<Error><Code>x</Code></Error>", refused},
+        {"HTTP/1.1 301 Moved Permanently\r\nLocation: https://elsewhere/\r\n\r\n<a/>", refused},
+        {"HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\n\r\n<a/>", refused},
+        {"HTTP/1.1 2000 OK\r\n\r\n<a/>", refused},
+        {"ICY 200 OK\r\n\r\n<a/>", refused},
+        {"<effect_vk2max_list/>\r\n\r\n", refused},
+        {"HTTP/1.1 200 OK\r\nno colon here\r\n\r\n<a/>", refused},
+        // cut short of what the head declares
+        {"HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nabc", refused},
+        {"HTTP/1.1 200 OK\r\nContent-Length: 3\r\nContent-Length: 4\r\n\r\nabcd", refused},
+        {"HTTP/1.1 200 OK\r\nContent-Length: -1\r\n\r\nabcd", refused},
+        {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n", refused},
+        {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nab", refused},
+        // a coding not offered
+        {"HTTP/1.1 200 OK\r\nContent-Encoding: br\r\n\r\nabc", refused},
+        {"HTTP/1.1 200 OK\r\nContent-Encoding: identity\r\n\r\nabc", "abc"},
     };
     for (auto& c : cases)
         EXPECT_EQ(response_body(c.response), c.body) << c.response;
@@ -87,7 +119,10 @@ TEST(response_text, offered_codings_are_decoded)
 {
     const std::string text = "<effect_vk2max_list><category description=\"x\"/></effect_vk2max_list>";
     EXPECT_EQ(response_body("HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\n\r\n" + gzip(text, 0)), text);
-    EXPECT_EQ(response_body("HTTP/1.1 200 OK\r\ncontent-encoding: deflate\r\n\r\n" + gzip(text, 1)), text);
+    EXPECT_EQ(response_body("HTTP/1.1 200 OK\r\ncontent-encoding:DEFLATE\r\n\r\n" + gzip(text, 1)), text);
+    EXPECT_EQ(response_body("HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\nContent-Length: 5\r\n\r\n" + gzip(text, 0)),
+              std::nullopt); // the length is of the coded body
+    EXPECT_EQ(response_body("HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\n\r\nnot gzip at all"), std::nullopt);
     // gzip and chunks together
     const auto z = gzip(text, 0);
     char size[16];
@@ -100,7 +135,7 @@ TEST(response_text, offered_codings_are_decoded)
     EXPECT_EQ(
         response_body("HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\n\r\n" + gzip(std::string(100000, 'a'), 0),
                       1000),
-        "");
+        std::nullopt);
 }
 
 TEST(list_host_config, parsing)
@@ -188,13 +223,24 @@ TEST_F(https, failures_give_nothing)
     }
 }
 
-TEST_F(https, a_well_formed_error_page_is_returned)
+// Object stores answer a missing file with an XML error page, and may send the list itself
+// with a status that is not 200: neither is the list, and the fallback host is asked.
+TEST_F(https, an_error_status_sends_the_fetch_to_the_fallback)
 {
-    auto server = serve(answer(
-        tls_test_server::response("", "<html><body>404 Not Found</body></html>", "HTTP/1.1 404 Not Found")));
-    auto root = get_xml_once("/x", local(server->port()), quick());
-    ASSERT_NE(root, nullptr);
-    EXPECT_EQ(root->getTagName(), "html");
+    const std::string bodies[] = {"<Error><Code>NoSuchKey</Code></Error>", listXml};
+    const char* statuses[] = {"HTTP/1.1 404 Not Found", "HTTP/1.1 500 Internal Server Error",
+                              "HTTP/1.1 302 Found", "HTTP/1.1 403 Forbidden"};
+    for (auto* status : statuses)
+        for (auto& body : bodies)
+        {
+            auto first = serve(answer(tls_test_server::response("Content-Type: application/xml", body, status)));
+            auto fallback = serve(answer(tls_test_server::response("", listXml)));
+            EXPECT_EQ(get_xml_once("/x", local(first->port()), quick()), nullptr) << status;
+            auto root = fetch_xml("/x", {local(first->port()), local(fallback->port())}, quick());
+            ASSERT_NE(root, nullptr) << status;
+            EXPECT_EQ(root->getTagName(), "effect_vk2max_list");
+            EXPECT_EQ(fallback->connections(), 1) << status;
+        }
 }
 
 TEST_F(https, a_failing_list_server_sends_the_fetch_to_the_fallback_once)

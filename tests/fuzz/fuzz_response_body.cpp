@@ -7,6 +7,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string response((const char*)data, size);
     const auto body = response_body(response, 1u << 16);
     // Decoded bodies stop at the cap; plain ones are never longer than the response.
-    if (body.size() > std::max<size_t>(1u << 16, size)) __builtin_trap();
+    if (body && body->size() > std::max<size_t>(1u << 16, size)) __builtin_trap();
     return 0;
 }
