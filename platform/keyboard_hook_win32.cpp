@@ -40,6 +40,7 @@ void unhook_keyboard(hook_handle hook)
 
 bool async_key_down(int virtualKey)
 {
-    return GetAsyncKeyState(virtualKey) != 0;
+    // The high bit is "down now"; the low one only says it was pressed since the last call.
+    return (GetAsyncKeyState(virtualKey) & 0x8000) != 0;
 }
 } // namespace platform

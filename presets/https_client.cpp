@@ -137,8 +137,8 @@ int with_deadline(SSL* ssl, const https_limits& limits, clock_type::time_point d
 }
 
 // Nothing when the data gives nothing or more than MAXBYTES.
-std::optional<std::string> decompress(const std::string& data, juce::GZIPDecompressorInputStream::Format format,
-                                      size_t maxBytes)
+std::optional<std::string> decompress(const std::string& data,
+                                      juce::GZIPDecompressorInputStream::Format format, size_t maxBytes)
 {
     juce::GZIPDecompressorInputStream in(new juce::MemoryInputStream(data.data(), data.size(), false), true,
                                          format);
@@ -385,7 +385,8 @@ std::optional<std::string> response_body(const std::string& response, size_t max
             for (size_t i = 0; i < lengths.size(); ++i)
             {
                 const auto& text = lengths[i];
-                if (text.empty() || text.size() > 15 || text.find_first_not_of("0123456789") != std::string::npos)
+                if (text.empty() || text.size() > 15 ||
+                    text.find_first_not_of("0123456789") != std::string::npos)
                     return std::nullopt;
                 const auto n = std::stoull(text);
                 if (i > 0 && n != length) return std::nullopt;

@@ -11,7 +11,8 @@ struct file_replacements
     explicit file_replacements(const juce::File& file) : name(file.getFileName().toStdString())
     {
         fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-        inotify_add_watch(fd, file.getParentDirectory().getFullPathName().toRawUTF8(), IN_MOVED_TO | IN_CLOSE_WRITE);
+        inotify_add_watch(fd, file.getParentDirectory().getFullPathName().toRawUTF8(),
+                          IN_MOVED_TO | IN_CLOSE_WRITE);
     }
     ~file_replacements() { close(fd); }
     // The replacements since the last call.

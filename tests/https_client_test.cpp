@@ -1,9 +1,9 @@
 #include "presets/https_client.h"
 #include "tests/tls_test_server.h"
 #include <chrono>
-#include <optional>
 #include <gtest/gtest.h>
 #include <netdb.h>
+#include <optional>
 
 namespace
 {
@@ -120,9 +120,11 @@ TEST(response_text, offered_codings_are_decoded)
     const std::string text = "<effect_vk2max_list><category description=\"x\"/></effect_vk2max_list>";
     EXPECT_EQ(response_body("HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\n\r\n" + gzip(text, 0)), text);
     EXPECT_EQ(response_body("HTTP/1.1 200 OK\r\ncontent-encoding:DEFLATE\r\n\r\n" + gzip(text, 1)), text);
-    EXPECT_EQ(response_body("HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\nContent-Length: 5\r\n\r\n" + gzip(text, 0)),
+    EXPECT_EQ(response_body("HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\nContent-Length: 5\r\n\r\n" +
+                            gzip(text, 0)),
               std::nullopt); // the length is of the coded body
-    EXPECT_EQ(response_body("HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\n\r\nnot gzip at all"), std::nullopt);
+    EXPECT_EQ(response_body("HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\n\r\nnot gzip at all"),
+              std::nullopt);
     // gzip and chunks together
     const auto z = gzip(text, 0);
     char size[16];
@@ -233,7 +235,8 @@ TEST_F(https, an_error_status_sends_the_fetch_to_the_fallback)
     for (auto* status : statuses)
         for (auto& body : bodies)
         {
-            auto first = serve(answer(tls_test_server::response("Content-Type: application/xml", body, status)));
+            auto first =
+                serve(answer(tls_test_server::response("Content-Type: application/xml", body, status)));
             auto fallback = serve(answer(tls_test_server::response("", listXml)));
             EXPECT_EQ(get_xml_once("/x", local(first->port()), quick()), nullptr) << status;
             auto root = fetch_xml("/x", {local(first->port()), local(fallback->port())}, quick());

@@ -4,9 +4,9 @@
 #include "skin/dialog_lookfeel.h"
 #include "skin/image_root.h"
 #include "tests/fake_devbridge.h"
+#include "tests/file_events.h"
 #include "tests/main_page_fixture.h"
 #include <cstring>
-#include "tests/file_events.h"
 #include <gtest/gtest.h>
 
 TEST_F(main_page, volume_channels_and_mute_memories)

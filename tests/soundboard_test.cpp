@@ -412,8 +412,8 @@ TEST_F(sound_folder, a_volume_drag_is_saved_once)
     auto event = [&](float x, bool dragged)
     {
         const auto now = juce::Time::getCurrentTime();
-        return juce::MouseEvent(source, {x, start.y}, juce::ModifierKeys::leftButtonModifier, 1.0f, 0, 0, 0, 0,
-                                &slider, &slider, now, start, now, 1, dragged);
+        return juce::MouseEvent(source, {x, start.y}, juce::ModifierKeys::leftButtonModifier, 1.0f, 0, 0, 0,
+                                0, &slider, &slider, now, start, now, 1, dragged);
     };
     slider.mouseDown(event(start.x, false));
     for (int i = 1; i <= 60; ++i)

@@ -184,6 +184,28 @@ TEST(keyboard_hook, translates_injected_keys)
     EXPECT_FALSE(platform::async_key_down(platform::vk_control));
 }
 
+// A modifier tapped and released before the key reads as up: GetAsyncKeyState's low bit only says
+// it was pressed since the last call.
+TEST(keyboard_hook, a_modifier_released_before_the_key_is_not_held)
+{
+    auto hook = platform::set_keyboard_hook(
+        [](int hookCode, const platform::key_event& event)
+        {
+            // As the hotkey engine does: the modifiers are read at a key's own press only.
+            if (hookCode < 0 || event.message != platform::wm_keydown || event.virtual_key != '3') return;
+            record_key(hookCode, event);
+        });
+    ASSERT_NE(hook, nullptr);
+    seenKeys.clear();
+    send_keys({{VK_LSHIFT, true}, {VK_LSHIFT, false}, {VK_LCONTROL, true}, {VK_LCONTROL, false}});
+    send_keys({{'3', true}, {'3', false}});
+    pump_until(1);
+    platform::unhook_keyboard(hook);
+    ASSERT_EQ(seenKeys.size(), 1u);
+    EXPECT_EQ(seenKeys[0].code, hotkey::make('3', false, false, false));
+    EXPECT_FALSE(platform::async_key_down(platform::vk_shift));
+}
+
 // The three run-time libraries load by name and have every entry point the panel looks up.
 TEST(runtime_libraries, load_by_name_with_their_entry_points)
 {
