@@ -4,6 +4,7 @@
 #include "platform/tray_notification.h"
 #include "platform/ui_language.h"
 #include "platform/window_hints.h"
+#include "skin/tip_box.h"
 #include <cstdio>
 
 mytrayicon::mytrayicon(juce::Component* ownerWindow) : owner(ownerWindow)
@@ -90,11 +91,13 @@ void mytrayicon::menu_chosen(int item)
     }
     else if (item == 2)
     {
-        auto& look = juce::LookAndFeel::getDefaultLookAndFeel();
-        look.setUsingNativeAlertWindows(false);
-        juce::AlertWindow::showMessageBox(juce::MessageBoxIconType::InfoIcon, platform::tr("关于", "About"),
-                                          about_text(platform::ui_is_english()));
-        look.setUsingNativeAlertWindows(true);
+        skin::without_native_alerts(
+            []
+            {
+                juce::AlertWindow::showMessageBox(juce::MessageBoxIconType::InfoIcon,
+                                                  platform::tr("关于", "About"),
+                                                  about_text(platform::ui_is_english()));
+            });
     }
     else if (item == 1)
         export_version_report();

@@ -6,6 +6,7 @@
 #include "platform/program_folder.h"
 #include "platform/system_info.h"
 #include "platform/ui_language.h"
+#include "skin/tip_box.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace
@@ -17,10 +18,7 @@ juce::String u8(const char* text)
 
 void show_alert(const juce::String& title, const juce::String& text, juce::MessageBoxIconType icon)
 {
-    auto& look = juce::LookAndFeel::getDefaultLookAndFeel();
-    look.setUsingNativeAlertWindows(false);
-    juce::AlertWindow::showMessageBox(icon, title, text);
-    look.setUsingNativeAlertWindows(true);
+    skin::without_native_alerts([&] { juce::AlertWindow::showMessageBox(icon, title, text); });
 }
 } // namespace
 

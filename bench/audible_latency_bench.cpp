@@ -158,6 +158,9 @@ int main(int argc, char** argv)
     }
     sound.deleteFile();
     XCloseDisplay(d);
+    // The player lets go of the server before it stops.
+    if (auto stop = (int (*)())dlsym(lib, "Stop")) stop();
+    if (keepOpen != nullptr) keepOpen(0);
     ear.close();
     jack.stop();
     return 0;

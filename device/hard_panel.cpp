@@ -116,6 +116,16 @@ void hard_panel::handle_event(int code)
     handlingEvent = false;
 }
 
+// The update information is asked for as the device expects; the panel shows none of it.
+void hard_panel::read_update_info()
+{
+    if (api.getUpdateInfo == nullptr) return;
+    int value = 0;
+    std::array<uint8_t, 20> first{}, second{};
+    std::vector<uint8_t> third(1024);
+    api.getUpdateInfo(&value, first.data(), second.data(), third.data());
+}
+
 void hard_panel::dispatch_event(int code)
 {
     std::printf("handleMessage[%d]\n", code);
@@ -126,9 +136,6 @@ void hard_panel::dispatch_event(int code)
         deviceInfo.fill(0);
         linkedInfo.fill(0);
         std::memset(para.bytes(), 0, ui_para::size);
-        update1.fill(0);
-        update2.fill(0);
-        update3.fill(0);
         if (auto* window = getTopLevelComponent(); window != nullptr && window != this)
             window->postCommandMessage(0);
         listener.on_device_lost();
@@ -162,15 +169,11 @@ void hard_panel::dispatch_event(int code)
         post_command(listener, "hard_have_battery_para", juce::String(battery_level(para.batteryVoltage)));
         break;
     case 5:
-        if (api.getUpdateInfo != nullptr)
-            api.getUpdateInfo(&updateValue, update1.data(), update2.data(), update3.data());
+        read_update_info();
         break;
     case 6:
-        update1.fill(0);
-        update2.fill(0);
-        update3.fill(0);
         if (api.getUpdateInfo == nullptr) break;
-        api.getUpdateInfo(&updateValue, update1.data(), update2.data(), update3.data());
+        read_update_info();
         if (auto* window = getTopLevelComponent(); window != nullptr && window != this)
             window->postCommandMessage(1);
         if (api.getUIPara != nullptr) api.getUIPara(para.bytes());

@@ -53,13 +53,11 @@ class hard_panel : public juce::Component, public juce::Button::Listener, public
     void dispatch_event(int code);
     void show_timeout_alert();
 
+    void read_update_info();
     device_link_listener& listener;
     const devbridge_api api; // a copy: the binding outlives nothing it was given
     ui_para_store store;
     std::array<uint8_t, info_size> deviceInfo{}, linkedInfo{};
-    int updateValue = 0;
-    std::array<uint8_t, 20> update1{}, update2{};
-    std::array<uint8_t, 1024> update3{};
     int state = not_connected;
     std::deque<int> pendingEvents;
     bool handlingEvent = false;

@@ -20,9 +20,10 @@ const char* const denoiseFolders[4] = {"denoise\\1\\", "denoise\\2\\", "denoise\
 // denoiseLevel, aiDenoise of each noise-reduction kind
 const uint8_t denoiseValues[4][2] = {{6, 0}, {14, 0}, {0, 1}, {0, 3}};
 
-juce::String percent(int v)
+// A volume of 0-8 steps.
+juce::String volume_percent(int v)
 {
-    return juce::String(v * 100 / 8) + "%";
+    return percent_label(v, 8);
 }
 
 main_page_hooks hooks;
@@ -400,7 +401,7 @@ void left_panel::show_sound_controls(const ui_para& record, bool keepVolumeMemor
         auto& ch = volumes[(size_t)n];
         const int v = record.*ch.field;
         ch.slider->setValue(v, juce::dontSendNotification);
-        ch.label.setText(percent(v), juce::dontSendNotification);
+        ch.label.setText(volume_percent(v), juce::dontSendNotification);
     }
     // Channel 2 first, then 1, 4 and 3.
     {
@@ -488,7 +489,7 @@ void left_panel::sliderValueChanged(juce::Slider* slider)
             {
                 const uint8_t v = (uint8_t)(int)slider->getValue();
                 p.*ch.field = v;
-                ch.label.setText(percent(v), juce::dontSendNotification);
+                ch.label.setText(volume_percent(v), juce::dontSendNotification);
                 ch.memory = v;
                 if (v != 0) ch.mute->setToggleState(false, juce::dontSendNotification);
             });
@@ -522,7 +523,7 @@ void left_panel::buttonClicked(juce::Button* button)
                     if (ch.mute->getToggleState() && ch.memory > 8) ch.memory = p.*ch.field;
                     const uint8_t v = ch.mute->getToggleState() ? 0 : juce::jmin<uint8_t>(ch.memory, 8);
                     ch.slider->setValue(v, juce::dontSendNotification);
-                    ch.label.setText(percent(v), juce::dontSendNotification);
+                    ch.label.setText(volume_percent(v), juce::dontSendNotification);
                     p.*ch.field = v;
                     return;
                 }
@@ -602,7 +603,7 @@ std::vector<int> left_panel::set_fields(const std::vector<std::pair<int, int>>& 
                     {
                         // What a move of that slider does.
                         ch.slider->setValue(value, juce::dontSendNotification);
-                        ch.label.setText(percent(value), juce::dontSendNotification);
+                        ch.label.setText(volume_percent(value), juce::dontSendNotification);
                         ch.memory = (uint8_t)value;
                         if (value != 0) ch.mute->setToggleState(false, juce::dontSendNotification);
                     }

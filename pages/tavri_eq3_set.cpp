@@ -7,9 +7,10 @@ namespace
 const char* const presetFolders[11] = {"eq",         "MaleBass",      "MaleMidtone",  "MaleTreble",
                                        "FemaleBass", "FemaleMidtone", "FemaleTreble", "Stream",
                                        "Radio",      "Performance",   "Commentary"};
-juce::String percent(int v)
+// An EQ level of 0-15.
+juce::String level_percent(int v)
 {
-    return juce::String(v * 100 / 15) + "%";
+    return percent_label(v, 15);
 }
 } // namespace
 
@@ -86,7 +87,7 @@ void tavri_eq3_set::sliderValueChanged(juce::Slider* slider)
                 {
                     const uint8_t v = (uint8_t)(int)slider->getValue();
                     p.*l.field = v;
-                    l.label.setText(percent(v), juce::dontSendNotification);
+                    l.label.setText(level_percent(v), juce::dontSendNotification);
                 });
             return;
         }
@@ -100,7 +101,7 @@ void tavri_eq3_set::redraw()
     for (auto& l : levels)
     {
         l.slider->setValue(record.*l.field, juce::dontSendNotification);
-        l.label.setText(percent(record.*l.field), juce::dontSendNotification);
+        l.label.setText(level_percent(record.*l.field), juce::dontSendNotification);
     }
     show_preset(record.eqPreset); // above 10: none on
 }

@@ -17,9 +17,10 @@ uint8_t bit_of(int index)
 {
     return (uint8_t)(1 << (colourTable[index].code - 1));
 }
-juce::String percent(int v)
+// Brightness 0-7 is the first to the eighth of eight steps.
+juce::String brightness_percent(int v)
 {
-    return juce::String((v + 1) * 100 / 8) + "%";
+    return percent_label(v + 1, 8);
 }
 } // namespace
 
@@ -131,7 +132,7 @@ void tavri_led_set::sliderValueChanged(juce::Slider*)
         [&](ui_para& p)
         {
             p.lightBrightness = (uint8_t)(int)slider.getValue();
-            label.setText(percent(p.lightBrightness), juce::dontSendNotification);
+            label.setText(brightness_percent(p.lightBrightness), juce::dontSendNotification);
         });
 }
 
@@ -142,5 +143,5 @@ void tavri_led_set::redraw()
     const ui_para& record = link->record();
     show_light_buttons(record);
     slider.setValue(record.lightBrightness, juce::dontSendNotification);
-    label.setText(percent(record.lightBrightness), juce::dontSendNotification);
+    label.setText(brightness_percent(record.lightBrightness), juce::dontSendNotification);
 }

@@ -71,14 +71,6 @@ void flat_btn_look2::drawButtonText(juce::Graphics& g, juce::TextButton& button,
     g.drawFittedText(button.getButtonText(), area, juce::Justification::centred, 2, 0.7f);
 }
 
-void flat_btn_look::drawButtonBackground(juce::Graphics& g, juce::Button&, const juce::Colour&,
-                                         bool isMouseOver, bool isButtonDown)
-{
-    g.fillAll(juce::Colours::white.withAlpha(0.4f));
-    if (isMouseOver) g.fillAll(juce::Colours::white.withAlpha(0.1f));
-    if (isButtonDown) g.fillAll(juce::Colours::black.withAlpha(0.1f));
-}
-
 void combox_look_blue::set_images(const juce::String& normal, const juce::String& pressed,
                                   const juce::String& unused, const juce::String& disabled)
 {

@@ -33,14 +33,6 @@ class flat_btn_look2 : public juce::LookAndFeel_V3
     juce::Image normalImage, overImage, pressedImage, disabledImage;
 };
 
-// A light wash over plain buttons.
-class flat_btn_look : public juce::LookAndFeel_V3
-{
-  public:
-    void drawButtonBackground(juce::Graphics&, juce::Button&, const juce::Colour&, bool isMouseOver,
-                              bool isButtonDown) override;
-};
-
 class combox_look_blue : public juce::LookAndFeel_V3
 {
   public:

@@ -3,6 +3,12 @@
 #include "skin/mode_btn_lookfeel.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 
+// A slider's label: "%d%%" of VALUE out of FULL_SCALE, rounded down.
+inline juce::String percent_label(int value, int fullScale)
+{
+    return juce::String(value * 100 / fullScale) + "%";
+}
+
 // A toggle button drawn from one state folder ("on\\": 1 disabled, 2 normal, 3 over, 4 on),
 // owning its look.
 class skin_toggle : public juce::ToggleButton

@@ -1,19 +1,16 @@
 #include "skin/tip_box.h"
 #include "platform/ui_language.h"
 
-namespace
+namespace skin
 {
-template <typename Show> void without_native_alerts(Show&& show)
+void without_native_alerts(const std::function<void()>& show)
 {
     auto& look = juce::LookAndFeel::getDefaultLookAndFeel();
     look.setUsingNativeAlertWindows(false);
     show();
     look.setUsingNativeAlertWindows(true);
 }
-} // namespace
 
-namespace skin
-{
 void show_tip(juce::MessageBoxIconType icon, const juce::String& text)
 {
     without_native_alerts([&]

@@ -1,8 +1,11 @@
 #pragma once
+#include <functional>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace skin
 {
+// Runs SHOW (which makes an alert window) with the default look's native alert windows off.
+void without_native_alerts(const std::function<void()>& show);
 // The program's prompts: framework-drawn alert windows titled "提示" / "Tip", with native
 // alert windows switched off while one is made. The modal one returns when it is closed; the
 // other returns at once. Both must be called on the message thread.

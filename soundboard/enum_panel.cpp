@@ -20,7 +20,7 @@ void hook_procedure(int hookCode, const platform::key_event& event)
 }
 } // namespace
 
-enum_panel::enum_panel() : juce::Thread("hotkeythread")
+enum_panel::enum_panel()
 {
     theEngine = this;
     hotkeys.load();
@@ -38,7 +38,6 @@ enum_panel::~enum_panel()
     stopTimer();
     if (theEngine == this) theEngine = nullptr;
     platform::unhook_keyboard(hook);
-    stop_worker();
     mp3.stop();
     mp3.unbind();
     hotkeys.clear();
@@ -107,7 +106,6 @@ int enum_panel::height_for(int count)
 
 void enum_panel::reload_sounds()
 {
-    stop_worker();
     removeAllChildren();
     pads.clear();
     const auto files = sound_folder().findChildFiles(juce::File::findFiles, true, "*");
@@ -119,7 +117,6 @@ void enum_panel::reload_sounds()
         addAndMakeVisible(pad);
     }
     setSize(345, height_for(files.size()));
-    start_worker();
 }
 
 void enum_panel::refresh_pads()
@@ -140,18 +137,6 @@ void enum_panel::update_table(int operation, const juce::String& name, int code)
     hotkeys.save();
 }
 
-void enum_panel::stop_worker()
-{
-    // The body returns at once, so this never waits; a zero time-out would have the framework
-    // kill a thread that is just starting.
-    stopThread(1000);
-}
-
-void enum_panel::start_worker()
-{
-    if (enabled) startThread();
-}
-
 void enum_panel::handle_key(int message, int virtualKey, bool altHeld, bool ctrlHeld, bool shiftHeld)
 {
     // System key-downs (Alt without Ctrl) and key-ups never match.
@@ -166,10 +151,6 @@ void enum_panel::handleMessage(const juce::Message& message)
     if (m == nullptr) return;
     if (m->command == "play")
         play_sound(m->argument);
-    else if (m->command == "stop sound thread")
-        stop_worker();
-    else if (m->command == "start sound thread")
-        start_worker();
     else if (m->command == "refresh buttons")
         refresh_pads();
     else if (m->command == "reload all sounds")

@@ -7,10 +7,9 @@ class sound_button;
 
 // The sound board's engine: the grid of pads, one per file of "\sound\", the hotkey table and
 // its file, the global keyboard hook that plays a sound for a hotkey, and the MP3 player.
-// Everything runs on the message thread; the "hotkeythread" carries no work.
+// Everything runs on the message thread.
 class enum_panel : public juce::Component,
                    public juce::Button::Listener,
-                   public juce::Thread,
                    public juce::MessageListener,
                    private juce::Timer
 {
@@ -27,8 +26,6 @@ class enum_panel : public juce::Component,
     void refresh_pads();
     // 1: table[code] = name; 2: removes code. Then saves the whole file.
     void update_table(int operation, const juce::String& name, int code);
-    void start_worker();
-    void stop_worker();
     bool enabled = true;
 
     // The hook procedure's work for one key event, the modifiers as they are now.
@@ -36,7 +33,6 @@ class enum_panel : public juce::Component,
 
     void buttonClicked(juce::Button*) override {}
     void handleMessage(const juce::Message& message) override;
-    void run() override {}
 
     // The grid's geometry: the bounds of pad I and the engine's height for COUNT pads.
     static juce::Rectangle<int> pad_bounds(int index);

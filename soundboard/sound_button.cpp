@@ -117,16 +117,13 @@ void sound_button::menu_chosen(int item)
     else if (item >= 2 && item <= 10)
     {
         lay_out(false);
-        post("stop sound thread");
         if (code != 0 && e != nullptr) e->update_table(2, {}, code);
         code = hotkey::keypad(item - 1);
         if (e != nullptr) e->update_table(1, nameButton.getButtonText(), code);
-        post("start sound thread");
         post("refresh buttons");
     }
     else if (item == 11)
     {
-        post("stop sound thread");
         const int result = HotKeyDialog::capture(menu_position());
         if (result != 0)
         {
@@ -136,7 +133,6 @@ void sound_button::menu_chosen(int item)
             if (e != nullptr) e->update_table(1, name, code);
             shortcutButton.setButtonText(hotkey::pad_label(code, platform::ui_is_english()));
         }
-        post("start sound thread");
         post("refresh buttons");
     }
 }

@@ -45,10 +45,6 @@ special_voice_panel::special_voice_panel()
     onSwitch.setToggleState(fast, juce::dontSendNotification);
     offSwitch.setToggleState(!fast, juce::dontSendNotification);
     soundEngine->enabled = fast;
-    if (fast)
-        soundEngine->start_worker();
-    else
-        soundEngine->stop_worker();
 }
 
 special_voice_panel::~special_voice_panel()
@@ -65,7 +61,7 @@ void special_voice_panel::sliderValueChanged(juce::Slider* slider)
     if (slider != &volumeSlider) return;
     const int v = (int)volumeSlider.getValue();
     soundEngine->set_volume(v);
-    volumeLabel.setText(juce::String(v * 100 / 1000) + "%", juce::dontSendNotification);
+    volumeLabel.setText(percent_label(v, 1000), juce::dontSendNotification);
     // A drag is saved once, where it settles.
     if (!volumeDragged) platform::write_sset("texiaoVol", juce::String(v));
 }
@@ -88,14 +84,12 @@ void special_voice_panel::buttonClicked(juce::Button* button)
     {
         offSwitch.setToggleState(false, juce::dontSendNotification);
         soundEngine->enabled = true;
-        soundEngine->start_worker();
         platform::write_sset("texiaofast", "1");
     }
     else if (button == &offSwitch && offSwitch.getToggleState())
     {
         onSwitch.setToggleState(false, juce::dontSendNotification);
         soundEngine->enabled = false;
-        soundEngine->stop_worker();
         platform::write_sset("texiaofast", "0");
     }
     else if (button == &importButton)

@@ -23,6 +23,9 @@ class jack_dummy_server
     {
         setenv("JACK_DEFAULT_SERVER", name.c_str(), 1);
         setenv("JACK_NO_AUDIO_RESERVATION", "1", 1);
+        // A client left connecting after stop() would otherwise start a server of its own that
+        // outlives the run.
+        setenv("JACK_NO_START_SERVER", "1", 1);
         const std::string p = std::to_string(period);
         const char* args[] = {"jackd", "-n",    name.c_str(), "--no-realtime", "-d", "dummy",
                               "-r",    "48000", "-p",         p.c_str(),       "-C", "2",

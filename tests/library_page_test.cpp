@@ -207,8 +207,15 @@ TEST_F(library_page, downloads_that_bring_nothing_usable)
     } cases[] = {
         {"every preset invalid",
          tls_test_server::response("", document(category("bad", valid_items(66, false))).toStdString()), ""},
+        // an error status fails the attempt whatever its body; a document of another root is no
+        // list, but no failure either
         {"an error page",
-         tls_test_server::response("", "<html><body>404</body></html>", "HTTP/1.1 404 Not Found"), ""},
+         tls_test_server::response("", "<html><body>404</body></html>", "HTTP/1.1 404 Not Found"), failure},
+        {"a list sent with an error status",
+         tls_test_server::response("", document(category("ok", valid_items(67, false))).toStdString(),
+                                   "HTTP/1.1 500 Internal Server Error"),
+         failure},
+        {"another document", tls_test_server::response("", "<html><body>hello</body></html>"), ""},
         {"not a document", tls_test_server::response("", "oops"), failure},
     };
     for (auto& c : cases)
