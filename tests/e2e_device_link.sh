@@ -28,47 +28,42 @@ on_buttons() {
 }
 
 xdotool mousemove 5 5
-sleep 0.3
-[ "$(on_buttons)" = "0" ] || fail "expected mode 0 on at start, got '$(on_buttons)'"
+wait_for '[ "$(on_buttons)" = 0 ]' || fail "expected mode 0 on at start, got '$(on_buttons)'"
 devsim set mode=2 || fail "devsim set"
-sleep 0.5
-[ "$(on_buttons)" = "2" ] || fail "mode buttons did not follow the device: '$(on_buttons)'"
+wait_for '[ "$(on_buttons)" = 2 ]' || fail "mode buttons did not follow the device: '$(on_buttons)'"
 
 devsim log --clear >/dev/null
 before=$(devsim record)
 xdotool mousemove $(button_centre 4) click 1
-sleep 0.5
+wait_for '[ "$(sent_count)" -ge 1 ]' || fail "the click sent nothing"
+panel_settled
 log=$(devsim log)
 [ "$(echo "$log" | grep -c '^SendUIPara ')" = 1 ] || fail "expected one SendUIPara, got: $log"
 sent=$(echo "$log" | sed -n 's/^SendUIPara //p')
 [ "${sent:0:2}" = "04" ] || fail "byte 0 is not the new mode: $sent"
 [ "${sent:2}" = "${before:2}" ] || fail "other bytes changed: $sent vs $before"
-[ "$(on_buttons)" = "4" ] || fail "button 4 not shown on"
+wait_for '[ "$(on_buttons)" = 4 ]' || fail "button 4 not shown on"
 
 # The button that is on: nothing sent, every button off.
 xdotool click 1
-sleep 0.5
-[ "$(devsim log | grep -c '^SendUIPara ')" = 1 ] || fail "a click on the active mode sent something"
 xdotool mousemove 5 5
-sleep 0.3
-[ -z "$(on_buttons)" ] || fail "buttons not all off: '$(on_buttons)'"
+wait_for '[ -z "$(on_buttons)" ]' || fail "buttons not all off: '$(on_buttons)'"
+panel_settled
+[ "$(sent_count)" = 1 ] || fail "a click on the active mode sent something"
 
 # The close button only hides the window; a second start shows it again and ends.
 xdotool mousemove $((cx + 1008 - 37 + 15)) $((Y + 17)) click 1
-sleep 0.5
-xdotool search --onlyvisible --name Tavri >/dev/null && fail "the close button did not hide the window"
+wait_for '! window_shown' || fail "the close button did not hide the window"
 timeout 10 "$work/prog/rx40panel" >"$work/second.out" 2>&1
 second=$?
 [ $second = 0 ] || fail "the second start failed or hung (status $second): $(cat "$work/second.out")"
-sleep 0.5
-[ "$(xdotool search --onlyvisible --name Tavri | wc -l)" = 1 ] ||
+wait_for '[ "$(xdotool search --onlyvisible --name Tavri | wc -l)" = 1 ]' ||
     fail "the second start (status $second) did not show the one window: $(cat "$work/second.out")"
 kill -0 $panel || fail "the first copy has gone"
 
 : >"$RX40_DEVSIM_LOG"
 kill -TERM $panel
-for _ in $(seq 100); do kill -0 $panel 2>/dev/null || break; sleep 0.1; done
-kill -0 $panel 2>/dev/null && fail "the panel did not quit on SIGTERM"
+wait_for '! kill -0 $panel' || fail "the panel did not quit on SIGTERM"
 wait $panel
 status=$?
 [ $status = 0 ] || fail "exit status $status"

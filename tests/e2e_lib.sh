@@ -10,7 +10,22 @@ devsim() { "$work/prog/rx40-devsim" "$@"; }
 pixel() { import -window root -crop "1x1+$1+$2" -depth 8 txt:- | tail -1 | grep -o '#[0-9A-F]\{6\}'; }
 # Screen position of a point given in main-page coordinates.
 at() { echo $((cx + $1)) $((cy + $2)); }
-click_at() { xdotool mousemove $(at "$1" "$2") click 1; sleep 0.4; }
+click_at() { xdotool mousemove $(at "$1" "$2") click 1; }
+# Evaluates the condition CHECK every 50 ms until it holds, for at most $wait_s seconds (10 by
+# default); fails (status 1) when it never does. Tests wait for what they expect, never a while.
+wait_for() {
+    local end=$((SECONDS + ${wait_s:-10}))
+    until eval "$1" >/dev/null 2>&1; do
+        [ $SECONDS -lt $end ] || return 1
+        sleep 0.05
+    done
+}
+window_shown() { [ -n "$(xdotool search --onlyvisible --name "${1:-Tavri}" 2>/dev/null)" ]; }
+# The records the device got (or lines of another kind, e.g. SendUIParaP12Setting).
+sent_count() { devsim log | grep -c "^${1:-SendUIPara} "; }
+# A round trip through the running panel's message thread: whatever an event seen to have
+# arrived started there has finished.
+panel_settled() { "$work/prog/rx40panel" --status >/dev/null 2>&1 || true; }
 
 e2e_prepare() {
     cp -r "$1" "$work/prog"
@@ -28,20 +43,21 @@ e2e_start() {
     Xvfb "$display" -screen 0 1600x1000x24 -nolisten tcp -noreset >/dev/null 2>&1 &
     xvfb=$!
     export DISPLAY=$display
-    for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+    wait_for 'xdpyinfo' || fail "the X server did not start"
     # What a test needs on the display before the panel starts (a notification area).
     if declare -F e2e_start_hook >/dev/null; then e2e_start_hook; fi
 
     "$work/prog/rx40panel" >"$work/panel.out" 2>&1 &
     panel=$!
-    for _ in $(seq 300); do grep -q "handleMessage\[3\]" "$work/panel.out" 2>/dev/null && break; sleep 0.1; done
-    grep -q "handleMessage\[3\]" "$work/panel.out" || fail "the panel never got the device's record"
+    # The window mapped, and the device's record read (the line the device link writes for
+    # each event).
+    wait_s=30 wait_for 'window_shown' || fail "no window"
+    wait_s=30 wait_for 'grep -q "handleMessage\[3\]" "$work/panel.out"' || fail "the panel never got the device's record"
+    panel_settled
     local win
-    win=$(xdotool search --name "Tavri" | head -1)
-    [ -n "$win" ] || fail "no window"
+    win=$(xdotool search --onlyvisible --name "Tavri" | head -1)
     eval "$(xdotool getwindowgeometry --shell "$win")"
     cx=$((X + 1)) cy=$((Y + 34 + 1)) # content origin: inside the border, below the title bar
-    sleep 0.3
 }
 
 # The byte at INDEX (0-26) of the last SendUIPara in the device's log, as decimal.

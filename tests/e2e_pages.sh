@@ -6,26 +6,31 @@ e2e_prepare "$1"
 e2e_start
 devsim log --clear >/dev/null
 
-click_at 257 184 # top of volume slider 1
-[ "$(last_sent_byte 3)" = 8 ] || fail "volume 1 not sent as 8: $(devsim log)"
-click_at 953 151 # ducking switch, off at start
-[ "$(last_sent_byte 7)" = 1 ] || fail "ducking did not start at level 1: $(devsim log)"
-click_at 313 34 # left switch, on at start
-[ "$(last_sent_byte 13)" = 0 ] || fail "left switch not turned off: $(devsim log)"
+# Each click: wait for its record, then check it was the only one.
+click_and_expect() { # X Y COUNT BYTE VALUE WHAT
+    click_at "$1" "$2"
+    wait_for "[ \"\$(sent_count)\" -ge $3 ]" || fail "$6: nothing sent: $(devsim log)"
+    panel_settled
+    [ "$(sent_count)" = "$3" ] || fail "$6: expected one record per click: $(devsim log)"
+    [ "$(last_sent_byte "$4")" = "$5" ] || fail "$6: $(devsim log)"
+}
+click_and_expect 257 184 1 3 8 "volume 1 (top of slider 1) not sent as 8"
+click_and_expect 953 151 2 7 1 "ducking (off at start) did not start at level 1"
+click_and_expect 313 34 3 13 0 "left switch (on at start) not turned off"
 
-click_at 95 433 # navigation: EQ page
 preset() { echo $((186 + 50 + ($1 % 4) * 84 + 41)) $((328 + 70 + ($1 / 4) * 43 + 13)); }
-click_at $(preset 5)
-[ "$(last_sent_byte 21)" = 5 ] || fail "EQ preset 5 not sent: $(devsim log)"
-[ "$(devsim log | grep -c '^SendUIPara ')" = 4 ] || fail "expected one record per click: $(devsim log)"
+xdotool mousemove 5 5
+main=$(pixel $(at $(preset 5)))
+click_at 95 433 # navigation: EQ page
+xdotool mousemove 5 5
+wait_for '[ "$(pixel $(at $(preset 5)))" != "$main" ]' || fail "the EQ page did not show"
+off=$(pixel $(at $(preset 5)))
+click_and_expect $(preset 5) 4 21 5 "EQ preset 5 not sent"
 
 xdotool mousemove 5 5
-sleep 0.3
+wait_for '[ "$(pixel $(at $(preset 5)))" != "$off" ]' || fail "selected and unselected presets look alike"
 on=$(pixel $(at $(preset 5)))
-off=$(pixel $(at $(preset 2)))
-[ "$on" != "$off" ] || fail "selected and unselected presets look alike"
 devsim set eqPreset=2 >/dev/null || fail "devsim set"
-sleep 0.5
-[ "$(pixel $(at $(preset 2)))" = "$on" ] || fail "the device's preset 2 is not shown selected"
-[ "$(pixel $(at $(preset 5)))" = "$off" ] || fail "preset 5 still shown selected"
+wait_for '[ "$(pixel $(at $(preset 2)))" = "$on" ]' || fail "the device's preset 2 is not shown selected"
+wait_for '[ "$(pixel $(at $(preset 5)))" = "$off" ]' || fail "preset 5 still shown selected"
 echo "PASS"

@@ -17,68 +17,89 @@ e2e_start
 xmessage -name focuswin "another program" &
 other=$!
 trap 'kill $other $panel $xvfb 2>/dev/null; rm -rf "$work"' EXIT
-for _ in $(seq 30); do xdotool search --name focuswin >/dev/null 2>&1 && break; sleep 0.1; done
-focus_other() { xdotool search --name focuswin windowfocus; sleep 0.2; }
+wait_for 'window_shown focuswin' || fail "the other program's window did not show"
+focus_other() {
+    xdotool search --name focuswin windowfocus
+    wait_for '[ "$(xdotool getwindowfocus getwindowname)" = focuswin ]' || fail "the other window did not get the focus"
+}
 played() { printf 'Stop\nLoad %s\nSetVolume %s\nPlay\n' "$prog/sound/$1.mp3" "$2"; }
-settle() { sleep 0.6; }
+player_log() { cat "$RX40_PLAYER_LOG"; }
+# Waits for the player's calls to be exactly EXPECTED.
+expect_played() {
+    expected=$1
+    wait_for '[ "$(player_log)" = "$expected" ]'
+}
+# Two round trips through the panel's message thread: a key that reached its hook before has been
+# handled, so an empty log then means nothing played.
+settled() { panel_settled; panel_settled; }
 
 focus_other
 : >"$RX40_PLAYER_LOG"
 xdotool key KP_1
-settle
-[ "$(cat "$RX40_PLAYER_LOG")" = "$(played ding -3800)" ] || fail "keypad 1 did not play ding: $(cat "$RX40_PLAYER_LOG")"
+expect_played "$(played ding -3800)" || fail "keypad 1 did not play ding: $(player_log)"
 
 # The wide window shows the sound board.
 click_at 851 -17
+window_width() { xdotool getwindowgeometry --shell "$(xdotool search --name Tavri | head -1)" | sed -n 's/^WIDTH=//p'; }
+wait_for '[ "$(window_width)" = 1390 ]' || fail "the window did not widen: $(window_width)"
 eval "$(xdotool getwindowgeometry --shell "$(xdotool search --name Tavri | head -1)")"
-[ "$WIDTH" = 1390 ] || fail "the window did not widen: $WIDTH"
 cx=$((X + 1)) cy=$((Y + 34 + 1))
 board_x=1008 pad_x=$((1008 + 12 + 15)) pad_y=$((148 + 20))
 [ -n "${E2E_SHOTS:-}" ] && import -window root -crop "1392x636+$X+$Y" "$E2E_SHOTS/soundboard.png"
 
+fast_setting() { sed -n 's/^texiaofast=//p' "$prog/setting/set.ini" | tr -d '\r'; }
 click_at $((board_x + 140 + 22)) $((22 + 14)) # the off switch
-[ "$(sed -n 's/^texiaofast=//p' "$prog/setting/set.ini" | tr -d '\r')" = 0 ] || fail "texiaofast not 0"
+wait_for '[ "$(fast_setting)" = 0 ]' || fail "texiaofast not 0"
 focus_other
 : >"$RX40_PLAYER_LOG"
 xdotool key KP_1
-settle
-[ ! -s "$RX40_PLAYER_LOG" ] || fail "a hotkey played while off: $(cat "$RX40_PLAYER_LOG")"
+settled
+[ ! -s "$RX40_PLAYER_LOG" ] || fail "a hotkey played while off: $(player_log)"
 click_at $((pad_x + 35)) $((pad_y + 8)) # the first pad's name button
-settle
-grep -q '^Play$' "$RX40_PLAYER_LOG" || fail "a pad click did not play while hotkeys are off"
+wait_for 'grep -q "^Play$" "$RX40_PLAYER_LOG"' || fail "a pad click did not play while hotkeys are off"
 first=$(sed -n 's|^Load .*/sound/\(.*\)\.mp3$|\1|p' "$RX40_PLAYER_LOG" | head -1)
-[ -n "$first" ] || fail "no sound loaded by the pad: $(cat "$RX40_PLAYER_LOG")"
+[ -n "$first" ] || fail "no sound loaded by the pad: $(player_log)"
 
 # Hotkeys on again.
 click_at $((board_x + 90 + 22)) $((22 + 14)) # the on switch
-[ "$(sed -n 's/^texiaofast=//p' "$prog/setting/set.ini" | tr -d '\r')" = 1 ] || fail "texiaofast not 1"
+wait_for '[ "$(fast_setting)" = 1 ]' || fail "texiaofast not 1"
 
 # "Custom..." on the second pad with real key presses: the dialog stores the key's own code and
 # the hook fires on that key, from another window, and on no other.
 pad2_x=$((pad_x + 107))
+: >"$RX40_PLAYER_LOG"
 click_at $((pad2_x + 35)) $((pad_y + 8))
-settle
+wait_for 'grep -q "^Play$" "$RX40_PLAYER_LOG"' || fail "the second pad played nothing"
 second=$(sed -n 's|^Load .*/sound/\(.*\)\.mp3$|\1|p' "$RX40_PLAYER_LOG" | tail -1)
 [ -n "$second" ] || fail "the second pad played nothing"
 dialog() { xdotool search --onlyvisible --name '^设置快捷键$' 2>/dev/null | head -1; }
+# The pad's menu is a window of its own: wait for it before the keys.
+visible_windows() { xdotool search --onlyvisible --class . 2>/dev/null | wc -l; }
+open_pad_menu() { # PAD_X
+    local before
+    before=$(visible_windows)
+    click_at $(($1 + 71 + 10)) $((pad_y + 17 + 8))
+    wait_for '[ "$(visible_windows)" -gt "$before" ]' || fail "the pad's menu did not open"
+}
 capture() { # CODE KEY...: "Custom..." for the second pad, the KEYs pressed, Confirm
     local code=$1 win
     shift
-    click_at $((pad2_x + 71 + 10)) $((pad_y + 17 + 8))
-    sleep 0.5
+    open_pad_menu $pad2_x
     xdotool key Up Return # the last item: "Custom..."
-    for _ in $(seq 30); do win=$(dialog) && [ -n "$win" ] && break; sleep 0.1; done
-    [ -n "$win" ] || fail "no capture dialog for $*"
+    wait_for '[ -n "$(dialog)" ]' || fail "no capture dialog for $*"
+    win=$(dialog)
     xdotool windowfocus "$win"
-    sleep 0.2
+    wait_for '[ "$(xdotool getwindowfocus)" = "$win" ]' || fail "the capture dialog has no focus"
+    local prompt
+    prompt=$(import -window "$win" -depth 8 rgb:- | md5sum)
     xdotool key "$@"
-    sleep 0.3
+    # The dialog shows the key taken.
+    wait_for '[ "$(import -window "$win" -depth 8 rgb:- | md5sum)" != "$prompt" ]' || fail "the dialog did not show $*"
     [ -n "${E2E_SHOTS:-}" ] && [ "$1" = ctrl+alt+q ] && import -window root "$E2E_SHOTS/capture_dialog.png"
     eval "$(xdotool getwindowgeometry --shell "$win")"
     xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT - 20)) click 1 # Confirm
-    sleep 0.5
-    [ -z "$(dialog)" ] || fail "the capture dialog stayed open for $*"
-    grep -q "key=\"$((code))\"" "$prog/setting/hotkey.xml" ||
+    wait_for '[ -z "$(dialog)" ]' || fail "the capture dialog stayed open for $*"
+    wait_for 'grep -q "key=\"$((code))\"" "$prog/setting/hotkey.xml"' ||
         fail "$* stored as $(grep -o 'key="[0-9]*"' "$prog/setting/hotkey.xml" | tr '\n' ' '), not $((code))"
 }
 fires() { # yes|no KEY...: pressed while another window has the focus
@@ -87,11 +108,11 @@ fires() { # yes|no KEY...: pressed while another window has the focus
     focus_other
     : >"$RX40_PLAYER_LOG"
     xdotool key "$@"
-    settle
     if [ "$want" = yes ]; then
-        [ "$(cat "$RX40_PLAYER_LOG")" = "$(played "$second" -3800)" ] || fail "$* did not play: $(cat "$RX40_PLAYER_LOG")"
+        expect_played "$(played "$second" -3800)" || fail "$* did not play: $(player_log)"
     else
-        [ ! -s "$RX40_PLAYER_LOG" ] || fail "$* played: $(cat "$RX40_PLAYER_LOG")"
+        settled
+        [ ! -s "$RX40_PLAYER_LOG" ] || fail "$* played: $(player_log)"
     fi
 }
 numlockx on
@@ -122,20 +143,16 @@ fires no KP_1
 capture 0x00610000 KP_1
 "$grabber_exe" >"$work/grab.out" 2>&1 &
 grabber=$!
-for _ in $(seq 50); do grep -q grabbed "$work/grab.out" && break; sleep 0.1; done
-grep -q grabbed "$work/grab.out" || fail "the helper could not grab the keyboard"
+wait_for 'grep -q grabbed "$work/grab.out"' || fail "the helper could not grab the keyboard"
 : >"$RX40_PLAYER_LOG"
 xdotool key KP_1
-settle
+expect_played "$(played "$second" -3800)" || fail "no sound while the keyboard was grabbed: $(player_log)"
 kill $grabber
-[ "$(cat "$RX40_PLAYER_LOG")" = "$(played "$second" -3800)" ] || fail "no sound while the keyboard was grabbed: $(cat "$RX40_PLAYER_LOG")"
 
 # Keypad 2 for the first pad from its menu, then a restart.
-click_at $((pad_x + 71 + 10)) $((pad_y + 17 + 8))
-sleep 0.8
+open_pad_menu $pad_x
 xdotool key Down Down Down Return
-sleep 0.4
-grep -q 'key="6422528"' "$prog/setting/hotkey.xml" || fail "keypad 2 not in the hotkey file: $(cat "$prog/setting/hotkey.xml")"
+wait_for 'grep -q "key=\"6422528\"" "$prog/setting/hotkey.xml"' || fail "keypad 2 not in the hotkey file: $(cat "$prog/setting/hotkey.xml")"
 
 # From here the player picks its own output, as on a user's machine (here: none, so silence).
 kill -TERM "$panel"
@@ -143,16 +160,14 @@ wait "$panel" 2>/dev/null
 unset RX40_PLAYER_OUTPUT
 "$prog/rx40panel" >"$work/panel2.out" 2>&1 &
 panel=$!
-for _ in $(seq 100); do grep -q "handleMessage\[3\]" "$work/panel2.out" 2>/dev/null && break; sleep 0.1; done
+wait_s=30 wait_for 'grep -q "handleMessage\[3\]" "$work/panel2.out"' || fail "the panel did not start again"
 focus_other
 : >"$RX40_PLAYER_LOG"
 xdotool key KP_2
-settle
-[ "$(cat "$RX40_PLAYER_LOG")" = "$(played "$first" -3800)" ] || fail "keypad 2 after a restart: $(cat "$RX40_PLAYER_LOG")"
-for _ in 1 2 3; do
+expect_played "$(played "$first" -3800)" || fail "keypad 2 after a restart: $(player_log)"
+for n in 2 3 4; do
     xdotool key KP_2
-    sleep 1.5 # past the second after which the player gives its output back
+    wait_for '[ "$(grep -c "^Play$" "$RX40_PLAYER_LOG")" = $n ]' || fail "expected $n plays: $(player_log)"
 done
 kill -0 "$panel" 2>/dev/null || fail "the panel died playing with the default output: $(tail -5 "$work/panel2.out")"
-[ "$(grep -c '^Play$' "$RX40_PLAYER_LOG")" = 4 ] || fail "expected four plays: $(cat "$RX40_PLAYER_LOG")"
 echo "PASS"

@@ -1,5 +1,5 @@
 // A local HTTPS server for the end-to-end tests: answers every request with one file.
-//   tls_test_server CERT KEY BODY_FILE PORT_FILE [DELAY_FILE]
+//   tls_test_server CERT KEY BODY_FILE PORT_FILE [DELAY_FILE [STATUS_LINE]]
 // Writes its port to PORT_FILE, logs one line per request to standard output and runs until
 // it is terminated. Before each answer it waits the milliseconds written in DELAY_FILE, if any,
 // so a test can slow it down while the panel keeps the same host.
@@ -20,13 +20,14 @@ int main(int argc, char** argv)
 {
     if (argc < 5)
     {
-        std::fprintf(stderr, "usage: %s CERT KEY BODY_FILE PORT_FILE [DELAY_FILE]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s CERT KEY BODY_FILE PORT_FILE [DELAY_FILE [STATUS_LINE]]\n", argv[0]);
         return 2;
     }
     std::ifstream in(argv[3], std::ios::binary);
     std::stringstream body;
     body << in.rdbuf();
-    const std::string response = tls_test_server::response("Content-Type: text/xml", body.str());
+    const std::string response = tls_test_server::response(
+        "Content-Type: text/xml", body.str(), argc > 6 ? argv[6] : "HTTP/1.1 200 OK");
     const std::string delayFile = argc > 5 ? argv[5] : "";
 
     tls_test_server server(argv[1], argv[2],

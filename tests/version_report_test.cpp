@@ -85,7 +85,8 @@ TEST(version_report, written_to_the_desktop_or_said_not_to_be)
 TEST(version_report, the_program_and_its_version_file_name_one_version)
 {
     juce::StringArray lines;
-    juce::File(RX40_DIST_DIR "/current_version.txt").readLines(lines);
+    // The file CMake writes at configure time, which staging copies into the program folder.
+    juce::File(RX40_VERSION_FILE).readLines(lines);
     ASSERT_FALSE(lines.isEmpty());
     EXPECT_EQ(PluginHostApp::version(), lines[0]);
 }
