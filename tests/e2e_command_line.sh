@@ -108,11 +108,10 @@ python3 -c 'import socket, sys, time
 s = socket.socket(socket.AF_UNIX); s.connect(sys.argv[1]); print("connected", flush=True)
 s.recv(64); print("dropped", flush=True); time.sleep(5)' "$sock" >"$work/silent.out" &
 silent=$!
-for _ in $(seq 50); do grep -q connected "$work/silent.out" && break; sleep 0.1; done
+wait_for 'grep -q connected "$work/silent.out"' || fail "the silent caller did not connect"
 run 0 --status
 grep -q dropped "$work/silent.out" && fail "the answer waited for the silent caller to be dropped"
-for _ in $(seq 50); do grep -q dropped "$work/silent.out" && break; sleep 0.1; done
-grep -q dropped "$work/silent.out" || fail "the silent caller was never dropped"
+wait_for 'grep -q dropped "$work/silent.out"' || fail "the silent caller was never dropped"
 kill $silent 2>/dev/null
 
 # Another user (not root) does not reach this user's panel.
@@ -124,8 +123,7 @@ if [ "$(id -u)" = 0 ]; then
 fi
 
 # No device: 4 for what needs one; the status says so.
-devsim disconnect
-sleep 0.5
+device_event 1 devsim disconnect
 run 4 --mode 2
 run 4 --set volume1=1
 run 0 --status
@@ -140,34 +138,36 @@ run 3 --status
 start_again() {
     RX40_DEVSIM_MODEL=LN7 "$work/prog/rx40panel" >"$work/panel.out" 2>&1 &
     panel=$!
-    for _ in $(seq 100); do grep -q "tray tooltip: .*5/6" "$work/panel.out" 2>/dev/null && break; sleep 0.1; done
+    wait_s=30 wait_for 'grep -q "tray tooltip: .*5/6" "$work/panel.out"'
     grep -qx "tray tooltip: Tavri控制面板 - 电量 5/6" "$work/panel.out" || fail "no battery tooltip: $(cat "$work/panel.out")"
 }
 tooltips() { grep -c "^tray tooltip: " "$work/panel.out"; }
-battery() { devsim battery "$1" && sleep 0.6; }
+battery() { device_event 4 devsim battery "$1"; }
 eval "$(dbus-daemon --session --fork --print-address=1 --print-pid=1 | sed -n '1s/^/DBUS_SESSION_BUS_ADDRESS=/p;2s/^/bus=/p')"
 export DBUS_SESSION_BUS_ADDRESS
 trap 'kill $panel $xvfb $bus $notifier_pid 2>/dev/null; rm -rf "$work"' EXIT
 "$notifier" "$work/notices" >"$work/notifier.out" 2>&1 &
 notifier_pid=$!
-for _ in $(seq 50); do grep -q ready "$work/notifier.out" && break; sleep 0.1; done
+wait_for 'grep -q ready "$work/notifier.out"' || fail "the notification service did not start"
 start_again
 run 0 --status
 [[ "$out" == "LN7 connected, battery 5/6, "* ]] || fail "status of a wireless unit: $out"
 battery 150 # 3.50 V: level 1
 grep -qx "tray tooltip: Tavri控制面板 - 电量 1/6" "$work/panel.out" || fail "tooltip at level 1: $(tail -3 "$work/panel.out")"
-for _ in $(seq 30); do [ -s "$work/notices" ] && break; sleep 0.1; done
+wait_for '[ -s "$work/notices" ]'
 [ "$(cat "$work/notices")" = "Tavri控制面板|Tavri控制面板|电量低，请充电" ] || fail "notices: $(cat "$work/notices")"
 battery 155
 battery 150
-sleep 4.5 # the device's own periodic report at level 1
+# The device's own periodic report at level 1.
+reports=$(events_seen 4)
+wait_s=15 wait_for '[ "$(events_seen 4)" -gt "$reports" ]' || fail "no periodic battery report"
+panel_settled
 [ "$(wc -l <"$work/notices")" = 1 ] || fail "the low battery notice came again: $(cat "$work/notices")"
 battery 190
 battery 150
-sleep 0.5
+wait_for '[ "$(wc -l <"$work/notices")" = 2 ]'
 [ "$(wc -l <"$work/notices")" = 2 ] || fail "no new notice after the level had been above 1: $(cat "$work/notices")"
-devsim disconnect
-sleep 0.5
+device_event 1 devsim disconnect
 [ "$(grep "^tray tooltip: " "$work/panel.out" | tail -1)" = "tray tooltip: Tavri控制面板" ] ||
     fail "the tooltip kept the battery after the unit was lost"
 kill $panel

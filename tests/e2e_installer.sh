@@ -6,6 +6,7 @@
 set -u
 setup=$1 dist64=$2 dist32=$3
 root=$(cd "$(dirname "$0")/.." && pwd)
+. "$root/tests/e2e_wait.sh"
 work=$(mktemp -d)
 panel=""
 cleanup() {
@@ -40,11 +41,7 @@ start_panel() { # FOLDER
     (cd "$work" && exec env LC_ALL=zh_CN.UTF-8 RX40_DEVSIM_MODEL=KQ3 wine "$1/rx40panel.exe") >"$work/panel.out" 2>&1 &
     panel=$!
 }
-connected_within() { # SECONDS
-    local i
-    for i in $(seq $(($1 * 10))); do grep -q 'handleMessage\[3\]' "$work/panel.out" 2>/dev/null && return 0; sleep 0.1; done
-    return 1
-}
+connected_within() { wait_s=$1 wait_for '[ "$(events_seen 3)" -gt 0 ]'; } # SECONDS
 stop_panel() { kill $panel 2>/dev/null; { wait $panel; } 2>/dev/null; panel=""; }
 
 # 1. A fresh silent install with the virtual device.
@@ -66,8 +63,7 @@ cp "$dist64/sound/ding.mp3" "$pf/sound/my own sound.mp3"
 echo damaged >>"$pf/icon.png"
 cp "$pf/devbridge.dll" "$work/ours.dll"
 install /DEVSIM || fail "the upgrade failed"
-for _ in $(seq 50); do kill -0 $panel 2>/dev/null || break; sleep 0.1; done
-kill -0 $panel 2>/dev/null && fail "the running panel was not stopped by the upgrade"
+wait_for '! kill -0 $panel' || fail "the running panel was not stopped by the upgrade"
 { wait $panel; } 2>/dev/null
 panel=""
 same_program "$pf" "$dist64"
@@ -89,9 +85,8 @@ done
 install '/D=C:\plain' || fail "install without the virtual device failed"
 [ ! -f "$c/plain/devbridge.dll" ] || fail "a devbridge.dll came without the component"
 start_panel "$c/plain"
-for _ in $(seq 100); do grep -q 'devbridge: cannot load' "$work/panel.out" 2>/dev/null && break; sleep 0.1; done
-grep -q 'devbridge: cannot load' "$work/panel.out" || fail "the panel without a device library did not start"
-connected_within 2 && fail "connected without a device library"
+wait_s=20 wait_for 'grep -q "devbridge: cannot load" "$work/panel.out"' || fail "the panel without a device library did not start"
+[ "$(events_seen 3)" = 0 ] || fail "connected without a device library"
 stop_panel
 
 # 4. A 32-bit devbridge.dll in the folder: the 32-bit program folder.
@@ -106,8 +101,7 @@ wine reg query "$key" /v Width 2>/dev/null | grep -q 32 || fail "the entry does 
 install >/dev/null # the entry names the Program Files folder again
 # It copies itself to the temporary folder and goes on from there: wait for its last step.
 wine "$pf/uninstall.exe" /S </dev/null >/dev/null 2>&1
-for _ in $(seq 60); do wine reg query "$key" >/dev/null 2>&1 || break; sleep 0.5; done
-sleep 1
+wait_s=30 wait_for '! wine reg query "$key" && [ ! -e "$pf/rx40panel.exe" ] && [ ! -e "$pf/uninstall.exe" ] && [ ! -e "$pf/ui" ] && [ ! -f "$shortcut" ]'
 [ ! -e "$pf/rx40panel.exe" ] && [ ! -e "$pf/uninstall.exe" ] && [ ! -e "$pf/ui" ] || fail "program files left: $(ls "$pf")"
 [ ! -e "$pf/sound/ding.mp3" ] || fail "the installed sounds were left"
 [ ! -e "$pf/devbridge.dll" ] || fail "the virtual device was left"

@@ -2,6 +2,7 @@
 # the real panel with the virtual device, and screen helpers. Source it, then call
 # e2e_prepare DIST, adjust "$work/prog" if needed, then e2e_start.
 set -u
+. "$(dirname "${BASH_SOURCE[0]}")/e2e_wait.sh"
 work=$(mktemp -d)
 panel="" xvfb=""
 trap 'kill $panel $xvfb 2>/dev/null; rm -rf "$work"' EXIT
@@ -11,21 +12,13 @@ pixel() { import -window root -crop "1x1+$1+$2" -depth 8 txt:- | tail -1 | grep 
 # Screen position of a point given in main-page coordinates.
 at() { echo $((cx + $1)) $((cy + $2)); }
 click_at() { xdotool mousemove $(at "$1" "$2") click 1; }
-# Evaluates the condition CHECK every 50 ms until it holds, for at most $wait_s seconds (10 by
-# default); fails (status 1) when it never does. Tests wait for what they expect, never a while.
-wait_for() {
-    local end=$((SECONDS + ${wait_s:-10}))
-    until eval "$1" >/dev/null 2>&1; do
-        [ $SECONDS -lt $end ] || return 1
-        sleep 0.05
-    done
-}
 window_shown() { [ -n "$(xdotool search --onlyvisible --name "${1:-Tavri}" 2>/dev/null)" ]; }
 # The records the device got (or lines of another kind, e.g. SendUIParaP12Setting).
 sent_count() { devsim log | grep -c "^${1:-SendUIPara} "; }
 # A round trip through the running panel's message thread: whatever an event seen to have
 # arrived started there has finished.
-panel_settled() { "$work/prog/rx40panel" --status >/dev/null 2>&1 || true; }
+# (As the panel's user: ${run_as[@]} when a test runs it as another.)
+panel_settled() { ${run_as[@]+"${run_as[@]}"} "$work/prog/rx40panel" --status >/dev/null 2>&1 || true; }
 
 e2e_prepare() {
     cp -r "$1" "$work/prog"

@@ -8,11 +8,11 @@ frames_exe=$2
 e2e_prepare "$1"
 prog=$work/prog
 command -v jackd >/dev/null || fail "jackd is not installed"
-export JACK_NO_AUDIO_RESERVATION=1 JACK_DEFAULT_SERVER=rx40e2e
+export JACK_NO_AUDIO_RESERVATION=1 JACK_DEFAULT_SERVER=rx40e2e JACK_NO_START_SERVER=1
 jackd --no-realtime -d dummy -r 48000 -p 512 -C 2 -P 2 >"$work/jack.out" 2>&1 &
 jack=$!
 trap 'kill $panel $xvfb $jack 2>/dev/null; rm -rf "$work"' EXIT
-sleep 1
+wait_for 'jack_lsp' || fail "the JACK server did not start: $(cat "$work/jack.out")"
 e2e_start
 record=$(echo $((186 + 80 + 41)) $((328 + 180 + 13)))
 pause=$(echo $((186 + 200 + 41)) $((328 + 180 + 13)))
@@ -22,14 +22,17 @@ click_at 95 337 # navigation: the recorder
 mkdir -p "$prog/wav/old"
 touch "$prog/wav/old/x.wav" "$prog/wav/data1.wav"
 click_at $record
+wait_for '[ ! -e "$prog/wav/old/x.wav" ] && ls "$prog"/wav/data*.wav' || fail "no take started: $(ls -R "$prog/wav")"
 # Something to hear: a metronome into the panel's inputs, so the waveform and files hold sound.
 jack_metro -b 300 >/dev/null 2>&1 &
 metro=$!
 trap 'kill $metro $panel $xvfb $jack 2>/dev/null; rm -rf "$work"' EXIT
-sleep 0.5
-for port in $(jack_lsp 2>/dev/null | grep -v '^system:\|^metro:' | grep -i 'in'); do
+panel_inputs() { jack_lsp 2>/dev/null | grep -v '^system:\|^metro:' | grep -i 'in'; }
+wait_for 'jack_lsp | grep -q "^metro:" && panel_inputs' || fail "no metronome or no panel inputs: $(jack_lsp)"
+for port in $(panel_inputs | grep -v '^system:\|^metro:' | grep -i 'in'); do
     jack_connect metro:300_bpm "$port" 2>/dev/null
 done
+# The take: 5 s, a 1 s pause, 1 s more (the scenario's timing, checked against the frames).
 sleep 5
 click_at $pause
 sleep 1
@@ -37,7 +40,7 @@ click_at $pause
 sleep 1
 [ -n "${E2E_SHOTS:-}" ] && import -window root -crop "1010x636+$X+$Y" "$E2E_SHOTS/recording.png"
 click_at $record
-sleep 1
+wait_for 'grep -q "^take frames" "$work/panel.out"' || fail "no take was stopped"
 line=$(grep '^take frames' "$work/panel.out" | tail -1)
 [ -n "$line" ] || fail "no take was stopped"
 taken=$(echo "$line" | awk '{print $3}') lost=$(echo "$line" | awk '{print $5}')
@@ -50,28 +53,32 @@ read -r wav_frames flac_frames <<<"$("$frames_exe" "$wav" "$flac" | tr '\n' ' ')
 # About 6 s of recording, 1 s of it paused.
 [ "$taken" -gt $((48000 * 5)) ] && [ "$taken" -lt $((48000 * 11)) ] || fail "unexpected take length $taken"
 xdotool mousemove 5 5
-sleep 0.3
+panel_settled
 [ -n "${E2E_SHOTS:-}" ] && import -window root -crop "1010x636+$X+$Y" "$E2E_SHOTS/recorded.png"
 click_at $((186 + 320 + 41)) $((328 + 180 + 13)) # play: the marker runs over the take
-sleep 1.5
-[ -n "${E2E_SHOTS:-}" ] && import -window root -crop "1010x636+$X+$Y" "$E2E_SHOTS/playing.png"
+# A picture after the marker has run a while.
+[ -n "${E2E_SHOTS:-}" ] && sleep 1.5 && import -window root -crop "1010x636+$X+$Y" "$E2E_SHOTS/playing.png"
 click_at $((186 + 320 + 41)) $((328 + 180 + 13)) # and stops
 
 chooser_open() { [ -n "$(xdotool search --onlyvisible --name '^请输入要保存' 2>/dev/null)" ]; }
 save_as() { # PATH: through the save dialog, then close the outcome box
     click_at $save
-    sleep 1
-    chooser_open || fail "Save opened no file chooser"
+    wait_for chooser_open || fail "Save opened no file chooser"
+    panel_settled
     [ -n "${E2E_SHOTS:-}" ] && import -window root "$E2E_SHOTS/save_dialog.png"
     click_at 528 453 # the dialog's file name box
     xdotool key ctrl+a
     xdotool type --delay 5 "$1"
-    sleep 0.3
+    panel_settled
     click_at 752 491 # the dialog's Save button
-    sleep 1.5
-    tip=$(xdotool search --onlyvisible --name '^(消息|错误)$' 2>/dev/null | head -1)
-    [ -n "$tip" ] && xdotool key Return && sleep 0.3
+    # Every save ends in a box that tells how it went.
+    wait_s=30 wait_for 'outcome_box' || fail "no box after saving $1"
+    tip=$(outcome_box)
+    xdotool key Return
+    wait_for '! outcome_box' || fail "the outcome box did not close"
 }
+outcome_box() { xdotool search --onlyvisible --name '^(消息|错误)$' 2>/dev/null | head -1 | grep .; }
+tip_shown() { [ -n "$(xdotool search --onlyvisible --name '^提示$' 2>/dev/null)" ]; }
 save_as "$work/take.flac"
 cmp -s "$flac" "$work/take.flac" || fail "the FLAC export differs from the take: $(ls -la "$work" "$work/home")"
 save_as "$work/song"
@@ -92,17 +99,16 @@ save_as "$work/broken.mp3"
 rm -rf "$prog/wav"
 touch "$prog/wav"
 click_at $record
-sleep 1
-[ -n "$(xdotool search --onlyvisible --name '^提示$' 2>/dev/null)" ] || fail "no message for a take that cannot start"
+wait_for tip_shown || fail "no message for a take that cannot start"
 xdotool key Return
-sleep 0.5
+wait_for '! tip_shown' || fail "the message did not close"
 click_at $record # idle again: this starts (and is refused) once more rather than stopping
-sleep 1
-[ -n "$(xdotool search --onlyvisible --name '^提示$' 2>/dev/null)" ] || fail "the refused take left a take running"
+wait_for tip_shown || fail "the refused take left a take running"
 xdotool key Return
+wait_for '! tip_shown' || fail "the message did not close"
 # The last take's files went with the refused take: Save is off and opens nothing.
-sleep 0.5
 click_at $save
-sleep 1
+panel_settled
+panel_settled
 chooser_open && fail "Save still works after a refused take"
 echo "PASS"

@@ -97,7 +97,11 @@ capture() { # CODE KEY...: "Custom..." for the second pad, the KEYs pressed, Con
     wait_for '[ "$(import -window "$win" -depth 8 rgb:- | md5sum)" != "$prompt" ]' || fail "the dialog did not show $*"
     [ -n "${E2E_SHOTS:-}" ] && [ "$1" = ctrl+alt+q ] && import -window root "$E2E_SHOTS/capture_dialog.png"
     eval "$(xdotool getwindowgeometry --shell "$win")"
-    xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT - 20)) click 1 # Confirm
+    # Confirm, as a hand clicks it: over the button first (it lights up), then the click.
+    prompt=$(import -window "$win" -depth 8 rgb:- | md5sum)
+    xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT - 20))
+    wait_for '[ "$(import -window "$win" -depth 8 rgb:- | md5sum)" != "$prompt" ]' || fail "Confirm did not light up under the mouse"
+    xdotool click 1
     wait_for '[ -z "$(dialog)" ]' || fail "the capture dialog stayed open for $*"
     wait_for 'grep -q "key=\"$((code))\"" "$prog/setting/hotkey.xml"' ||
         fail "$* stored as $(grep -o 'key="[0-9]*"' "$prog/setting/hotkey.xml" | tr '\n' ' '), not $((code))"

@@ -41,20 +41,19 @@ display=$(free_display)
 Xvfb "$display" -screen 0 1600x1000x24 -nolisten tcp -noreset >/dev/null 2>&1 &
 xvfb=$!
 export DISPLAY=$display
-for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+wait_for xdpyinfo || fail "the X server did not start"
 
 start_panel() { # OUTPUT: starts a copy in the background as the test user
     "${run_as[@]}" "$prog/rx40panel" >"$1" 2>&1 &
-    panel=$!
-    for _ in $(seq 300); do grep -q "handleMessage\[3\]" "$1" 2>/dev/null && break; sleep 0.1; done
-    grep -q "handleMessage\[3\]" "$1" || fail "the panel never got the device's record: $(cat "$1")"
+    panel=$! panel_out=$1
+    wait_s=30 wait_for '[ "$(events_seen 3)" -gt 0 ]' || fail "the panel never got the device's record: $(cat "$1")"
+    panel_settled
 }
 second_start() { # a start that must end at once, leaving the one window
     timeout 20 "${run_as[@]}" "$prog/rx40panel" >"$work/second.out" 2>&1
     local status=$?
     [ $status = 0 ] || fail "a second start failed or hung (status $status): $(cat "$work/second.out")"
     grep -q "handleMessage" "$work/second.out" && fail "a second start ran a device link of its own"
-    sleep 0.5
     [ "$(xdotool search --onlyvisible --name Tavri | wc -l)" = 1 ] || fail "not one window after a second start"
     kill -0 $panel 2>/dev/null || fail "the running copy has gone"
 }
@@ -66,7 +65,7 @@ second_start # the running copy still listens: the second start took nothing awa
 # A copy that died without cleaning up leaves its socket: the next start runs.
 kill -KILL $panel
 wait $panel 2>/dev/null
-sleep 0.5
+wait_for '! window_shown' || fail "the killed copy's window stayed"
 start_panel "$work/after_crash.out"
 second_start
 kill -TERM $panel
@@ -78,23 +77,23 @@ status=$?
 # and plugging in again while it is open shows the next prompt only after this one is closed.
 prompts() { xdotool search --onlyvisible --name '^提示$' 2>/dev/null | wc -l; }
 LANG=en_US.UTF-8 "${run_as[@]}" "$prog/rx40panel" >"$work/prompt.out" 2>&1 &
-panel=$!
-for _ in $(seq 100); do [ "$(prompts)" = 1 ] && break; sleep 0.1; done
-[ "$(prompts)" = 1 ] || fail "no locale prompt on an English system (X server $(kill -0 $xvfb 2>/dev/null && echo running || echo gone)): $(cat "$work/prompt.out")"
+panel=$! panel_out=$work/prompt.out
+wait_for '[ "$(prompts)" = 1 ]' || fail "no locale prompt on an English system (X server $(kill -0 $xvfb 2>/dev/null && echo running || echo gone)): $(cat "$work/prompt.out")"
 "$prog/rx40-devsim" disconnect && "$prog/rx40-devsim" connect KQ3 || fail "devsim"
-sleep 1.5
+# Every event handed to the panel, and a round trip through its message thread.
+wait_for '[ "$("$prog/rx40-devsim" pending)" = 0 ]' || fail "the panel was never given the events"
+panel_settled
 [ "$(prompts)" = 1 ] || fail "$(prompts) prompts open at once"
 grep -q 'handleMessage\[1\]' "$work/prompt.out" && fail "the unplug was handled inside the open prompt"
 [ -n "${E2E_SHOTS:-}" ] && import -window root "$E2E_SHOTS/locale_prompt.png"
 answer_prompt() { xdotool search --onlyvisible --name '^提示$' | head -1 | xargs -r -I{} xdotool windowfocus {} key Escape; }
 answer_prompt
-for _ in $(seq 50); do grep -q 'handleMessage\[1\]' "$work/prompt.out" && break; sleep 0.1; done
-grep -q 'handleMessage\[1\]' "$work/prompt.out" || fail "the unplug was never handled after the prompt"
-for _ in $(seq 50); do [ "$(prompts)" = 1 ] && break; sleep 0.1; done
-[ "$(prompts)" = 1 ] || fail "no second prompt after the device came back"
+wait_for '[ "$(events_seen 1)" -gt 0 ]' || fail "the unplug was never handled after the prompt"
+wait_for '[ "$(events_seen 2)" -gt 1 ] && [ "$(prompts)" = 1 ]' || fail "no second prompt after the device came back: $(cat "$work/prompt.out")"
 answer_prompt
-sleep 0.5
-[ "$(prompts)" = 0 ] || fail "a prompt is still open"
+wait_for '[ "$(prompts)" = 0 ]' || fail "a prompt is still open"
+panel_settled
+[ "$(prompts)" = 0 ] || fail "a prompt came again"
 kill -TERM $panel
 wait $panel
 echo "PASS"

@@ -9,6 +9,7 @@
 #   DISPLAY and WINEPREFIX set, a persistent wineserver running)
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
+. "$here/e2e_wait.sh"
 dist=$1 server_exe=$2 certs=$3 silent_caller=$4
 work=$(mktemp -d)
 prog=$work/prog
@@ -29,7 +30,7 @@ at() { echo $((cx + $1)) $((cy + $2)); }
 # A click as a hand makes it: under Wine a press and release in the same instant can be lost
 # on the title bar's buttons and in message boxes.
 press() { xdotool mousemove "$1" "$2" sleep 0.2 mousedown "${3:-1}" sleep 0.15 mouseup "${3:-1}"; }
-click_at() { press $(at "$1" "$2"); sleep 0.6; }
+click_at() { press $(at "$1" "$2"); }
 visible() { xdotool search --onlyvisible --name "$1" 2>/dev/null; }
 # Wine's windows that show a title: xdotool cannot match their non-ASCII names (Wine's WM_NAME
 # holds "?" for them), so compare _NET_WM_NAME as xprop prints it.
@@ -51,8 +52,7 @@ printf '<?xml version="1.0" encoding="UTF - 8"?><hotkey><item file="4.jklamA"  k
 "$server_exe" "$certs/server.pem" "$certs/server.key" "$here/data/online_list.xml" "$work/port" \
     >"$work/server.out" 2>&1 &
 server=$!
-for _ in $(seq 50); do [ -s "$work/port" ] && break; sleep 0.1; done
-[ -s "$work/port" ] || fail "the list server did not start"
+wait_for '[ -s "$work/port" ]' || fail "the list server did not start"
 
 # A Chinese (PRC) system, so no locale prompt; Wine takes the system locale from LC_ALL.
 chinese="LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8"
@@ -60,19 +60,22 @@ export RX40_DEVSIM_MODEL=KQ3 RX40_DEVSIM_LOG=$(winpath "$work/calls.log") RX40_P
 export RX40_LIST_HOSTS="127.0.0.1:$(cat "$work/port"),127.0.0.1:1" SSL_CERT_FILE=$(winpath "$certs/ca.pem")
 (cd "$work" && exec env $chinese wine "$prog/rx40panel.exe") >"$work/panel.out" 2>&1 &
 panel=$!
-for _ in $(seq 300); do grep -q 'handleMessage\[3\]' "$work/panel.out" 2>/dev/null && break; sleep 0.1; done
-grep -q 'handleMessage\[3\]' "$work/panel.out" || fail "the panel never got the device's record"
+# A round trip through the running copy's message thread.
+panel_settled() { (cd "$work" && timeout 30 env $chinese wine "$prog/rx40panel.exe" --status) >/dev/null 2>&1 || true; }
+wait_s=30 wait_for '[ "$(events_seen 3)" -gt 0 ]' || fail "the panel never got the device's record"
+wait_for 'visible Tavri' || fail "no window"
 win=$(visible Tavri | head -1)
-[ -n "$win" ] || fail "no window"
 eval "$(xdotool getwindowgeometry --shell "$win")"
 cx=$((X + 1)) cy=$((Y + 34 + 1))
-sleep 1
+panel_settled
 [ -n "${E2E_SHOTS:-}" ] && import -window root -crop "1010x636+$X+$Y" "$E2E_SHOTS/windows_connected.png"
 
 # A mode click: exactly one record, with the new mode.
 devsim log --clear >/dev/null
 before=$(devsim record)
 click_at $((186 + 3 + 270 + 131)) $((328 + 17 + 105 + 47)) # mode 4, "sing"
+wait_for 'devsim log | grep -q "^SendUIPara "' || fail "the mode click sent nothing"
+panel_settled
 log=$(devsim log)
 [ "$(echo "$log" | grep -c '^SendUIPara ')" = 1 ] || fail "expected one SendUIPara, got: $log"
 sent=$(echo "$log" | sed -n 's/^SendUIPara //p')
@@ -82,46 +85,45 @@ sent=$(echo "$log" | sed -n 's/^SendUIPara //p')
 xdotool windowfocus --sync "$win" 2>/dev/null || xdotool windowfocus "$win"
 : >"$work/player.log"
 xdotool key KP_1
-for _ in $(seq 30); do grep -q '^Play' "$work/player.log" 2>/dev/null && break; sleep 0.1; done
+wait_for 'grep -q "^Play" "$work/player.log"'
 grep -q '^Load .*ding\.mp3' "$work/player.log" && grep -q '^Play' "$work/player.log" ||
     fail "keypad 1 did not play ding: $(cat "$work/player.log")"
 
 # The library page downloads the online list; the file is the Linux build's, byte for byte.
 list=$prog/setting/list_new.xml
 click_at 95 481
+panel_settled
 click_at $((186 + 99 + 51)) $((328 + 76 + 15))
-for _ in $(seq 100); do [ -s "$list" ] && break; sleep 0.1; done
-[ -s "$list" ] || fail "no list file after refresh: $(cat "$work/server.out")"
-sleep 0.5
+wait_for '[ -s "$list" ]' || fail "no list file after refresh: $(cat "$work/server.out")"
+# Replaced whole: once there, it is the whole file.
 cmp -s "$list" "$here/data/online_list.list_new.xml" || fail "list_new.xml differs from the Linux build's"
+panel_settled
 [ -n "${E2E_SHOTS:-}" ] && import -window root -crop "1010x636+$X+$Y" "$E2E_SHOTS/windows_library.png"
 
 # The recorder: Wine here has no audio device, so a take is refused with the message.
 click_at 95 337
+panel_settled
 click_at $((186 + 80 + 41)) $((328 + 180 + 13))
-tip=""
-for _ in $(seq 30); do tip=$(shown_titled 提示 | head -1); [ -n "$tip" ] && break; sleep 0.1; done
-[ -n "$tip" ] || fail "no message when the take could not start"
+wait_for 'shown_titled 提示 | grep -q .' || fail "no message when the take could not start"
+tip=$(shown_titled 提示 | head -1)
 [ -n "${E2E_SHOTS:-}" ] && import -window root "$E2E_SHOTS/windows_recorder_refused.png"
 # Its OK button, centred at the bottom; without a window manager the first click may only
 # activate the box.
 eval "$(xdotool getwindowgeometry --shell "$tip" | sed 's/^/TIP_/')"
 for _ in 1 2 3; do
     press $((TIP_X + TIP_WIDTH / 2)) $((TIP_Y + TIP_HEIGHT - 22))
-    sleep 0.5
-    [ -z "$(shown_titled 提示)" ] && break
+    wait_s=2 wait_for '[ -z "$(shown_titled 提示)" ]' && break
 done
 [ -z "$(shown_titled 提示)" ] || fail "the message did not close"
 [ -z "$(find "$prog/wav" -type f)" ] || fail "a refused take left files: $(find "$prog/wav" -type f)"
 
 # The close button hides the window; a second start shows it again and ends.
 click_at 985 -17
-[ -z "$(visible Tavri)" ] || fail "the close button did not hide the window"
+wait_for '[ -z "$(visible Tavri)" ]' || fail "the close button did not hide the window"
 (cd "$work" && timeout 30 env $chinese wine "$prog/rx40panel.exe") >"$work/second.out" 2>&1
 second=$?
 [ $second = 0 ] || fail "the second start failed (status $second): $(cat "$work/second.out")"
-sleep 1
-[ "$(visible Tavri | wc -l)" = 1 ] || fail "the second start did not show the one window"
+wait_for '[ "$(visible Tavri | wc -l)" = 1 ]' || fail "the second start did not show the one window"
 kill -0 $panel || fail "the first copy has gone"
 
 # Starts with arguments: the running copy answers on standard output, with the exit statuses.
@@ -160,29 +162,26 @@ run 2 --set linkState=0
 # A caller that connects and never writes: the next one is answered at once.
 wine "$silent_caller" >"$work/silent.out" 2>&1 &
 silent=$!
-for _ in $(seq 50); do grep -q connected "$work/silent.out" 2>/dev/null && break; sleep 0.1; done
+wait_s=30 wait_for 'grep -q connected "$work/silent.out"'
 grep -q connected "$work/silent.out" || fail "the silent caller did not connect: $(cat "$work/silent.out")"
 run 0 --status
 [[ "$out" == "KQ3 connected, mode 4 sing, volume1 5, "* ]] || fail "status: $out"
 grep -q dropped "$work/silent.out" && fail "the answer waited for the silent caller to be dropped"
-for _ in $(seq 50); do grep -q dropped "$work/silent.out" && break; sleep 0.1; done
+wait_for 'grep -q dropped "$work/silent.out"'
 grep -q dropped "$work/silent.out" || fail "the silent caller was never dropped: $(cat "$work/silent.out")"
 wait $silent
 
 # A wireless unit: the battery in the tray's tooltip, and the low battery balloon once.
-devsim disconnect
-sleep 0.5
+device_event 1 devsim disconnect
 run 4 --mode 1
 devsim connect LN7
-for _ in $(seq 50); do grep -q "tray tooltip: .*5/6" "$work/panel.out" && break; sleep 0.1; done
+wait_for 'grep -q "tray tooltip: .*5/6" "$work/panel.out"'
 grep -q "tray tooltip: Tavri控制面板 - 电量 5/6" "$work/panel.out" || fail "no battery tooltip"
-devsim battery 150
-sleep 0.8
+device_event 4 devsim battery 150
 grep -q "tray tooltip: Tavri控制面板 - 电量 1/6" "$work/panel.out" || fail "no tooltip at level 1"
 [ "$(grep -c "tray notification: 电量低，请充电" "$work/panel.out")" = 1 ] || fail "no low battery balloon"
 [ -n "${E2E_SHOTS:-}" ] && import -window root "$E2E_SHOTS/windows_low_battery.png"
-devsim battery 152
-sleep 0.8
+device_event 4 devsim battery 152
 [ "$(grep -c "tray notification: " "$work/panel.out")" = 1 ] || fail "the low battery balloon came again"
 
 # The tray menu's exit: the two shutdown records, and the process ends with status 0.
@@ -191,15 +190,14 @@ icon=$(xwininfo -root -tree | grep '"Wine System Tray"' | grep -oE '[0-9]+x[0-9]
 tx=$(echo "$icon" | cut -d+ -f2) ty=$(echo "$icon" | cut -d+ -f3) th=$(echo "$icon" | cut -dx -f2 | cut -d+ -f1)
 : >"$work/calls.log"
 press $((tx + 12)) $((ty + th - 11)) 3 # the icon: the first, on the tray's bottom row
-sleep 1
+tray_menu() { xwininfo -root -tree | grep '"menu": ("rx40panel.exe"' | grep -oE '[0-9]+x[0-9]+\+[0-9]+\+[0-9]+' | head -1 | grep .; }
+wait_for tray_menu || fail "the tray menu did not open"
+menu=$(tray_menu)
 [ -n "${E2E_SHOTS:-}" ] && import -window root -crop "400x200+0+0" "$E2E_SHOTS/windows_tray_menu.png"
 # Its last item, "退出面板" (the menu has no keyboard focus without a window manager).
-menu=$(xwininfo -root -tree | grep '"menu": ("rx40panel.exe"' | grep -oE '[0-9]+x[0-9]+\+[0-9]+\+[0-9]+' | head -1)
-[ -n "$menu" ] || fail "the tray menu did not open"
 mw=${menu%%x*} mh=$(echo "$menu" | cut -dx -f2 | cut -d+ -f1) mx=$(echo "$menu" | cut -d+ -f2) my=$(echo "$menu" | cut -d+ -f3)
 press $((mx + mw / 2)) $((my + mh - mh / 6))
-for _ in $(seq 150); do kill -0 $panel 2>/dev/null || break; sleep 0.1; done
-kill -0 $panel 2>/dev/null && fail "the panel did not quit from the tray menu"
+wait_s=15 wait_for '! kill -0 $panel' || fail "the panel did not quit from the tray menu"
 wait $panel
 status=$?
 [ $status = 0 ] || fail "exit status $status"
@@ -215,9 +213,7 @@ pe=$(od -An -tu4 -j60 -N4 "$prog/devbridge.dll" | tr -d ' ')
 printf '\x4c\x01' | dd of="$prog/devbridge.dll" bs=1 seek=$((pe + 4)) conv=notrunc 2>/dev/null
 (cd "$work" && exec env $chinese wine "$prog/rx40panel.exe") >"$work/panel.out" 2>&1 &
 panel=$!
-tip=""
-for _ in $(seq 100); do tip=$(shown_titled 提示 | head -1); [ -n "$tip" ] && break; sleep 0.1; done
-[ -n "$tip" ] || fail "no message for a 32-bit device library"
+wait_s=30 wait_for 'shown_titled 提示 | grep -q .' || fail "no message for a 32-bit device library"
 grep -q 'devbridge: cannot load' "$work/panel.out" || fail "no debug line for the library that did not load"
 [ -n "${E2E_SHOTS:-}" ] && import -window root "$E2E_SHOTS/windows_wrong_width.png"
 kill $panel 2>/dev/null

@@ -46,6 +46,7 @@ struct simulator
     std::deque<pending_event> events;
     std::vector<std::string> log;
     callback_type callback = nullptr;
+    bool inCallback = false; // an event handed to the panel whose callback has not returned
     bool started = false;
     clock_type::time_point nextBattery;
 
@@ -120,9 +121,11 @@ void run_device_thread()
             const int code = s.events.front().code;
             s.events.pop_front();
             auto callback = s.callback;
+            s.inCallback = true;
             lock.unlock();
             if (callback != nullptr) callback(code);
             lock.lock();
+            s.inCallback = false;
             continue;
         }
         auto until = now + std::chrono::seconds(1);
@@ -249,6 +252,11 @@ reply run_command(simulator& s, const std::vector<std::string>& args)
     {
         if (args.size() != 1) return fail("usage: record");
         return {true, devsim::hex(s.device.record.data(), 27) + "\n"};
+    }
+    if (command == "pending")
+    {
+        if (args.size() != 1) return fail("usage: pending");
+        return {true, std::to_string(s.events.size() + (s.inCallback ? 1 : 0)) + "\n"};
     }
     if (command == "log")
     {

@@ -78,6 +78,7 @@ int usage()
                  "  info [--linked] FIELD=TEXT name, model, firmware, hardware, serial\n"
                  "  record                     print the device's 27 bytes in hex\n"
                  "  log [--clear]              print the calls the device received\n"
+                 "  pending                    print how many events the panel has yet to be given\n"
                  "The socket is $RX40_DEVSIM_SOCKET, else devsim.sock beside this program.\n");
     return 1;
 }

@@ -204,6 +204,12 @@ TEST(keyboard_hook, a_modifier_released_before_the_key_is_not_held)
     ASSERT_EQ(seenKeys.size(), 1u);
     EXPECT_EQ(seenKeys[0].code, hotkey::make('3', false, false, false));
     EXPECT_FALSE(platform::async_key_down(platform::vk_shift));
+
+    // Wine sets the "pressed since" bit on the keys as sent (left Shift, Q), not on the
+    // generic VK_SHIFT: read those as well.
+    send_keys({{VK_LSHIFT, true}, {VK_LSHIFT, false}, {'Q', true}, {'Q', false}});
+    EXPECT_FALSE(platform::async_key_down(VK_LSHIFT));
+    EXPECT_FALSE(platform::async_key_down('Q'));
 }
 
 // The three run-time libraries load by name and have every entry point the panel looks up.

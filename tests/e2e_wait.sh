@@ -1,0 +1,24 @@
+# Waiting in the end-to-end tests: for a condition, never for a while. Sourced by the tests,
+# which define panel_settled (a round trip through the running panel's message thread).
+
+# Evaluates the condition CHECK every 50 ms until it holds, for at most $wait_s seconds (10 by
+# default); fails (status 1) when it never does. CHECK runs in this function: use globals, not $1.
+wait_for() {
+    local end=$((SECONDS + ${wait_s:-10}))
+    until eval "$1" >/dev/null 2>&1; do
+        [ $SECONDS -lt $end ] || return 1
+        sleep 0.05
+    done
+}
+# How many times the panel has handled device event CODE (1 lost, 2 information, 3 record,
+# 4 battery ...), from its output ($panel_out, else $work/panel.out).
+events_seen() { grep -c "^handleMessage\[$1\]" "${panel_out:-$work/panel.out}" 2>/dev/null | tr -d '\r' || true; }
+# CODE COMMAND...: runs the device command and returns once the panel has handled the event
+# it raises, and everything that event started on the message thread.
+device_event() {
+    event_code=$1 events_before=$(events_seen "$1")
+    shift
+    "$@" >/dev/null || fail "$* failed"
+    wait_for '[ "$(events_seen $event_code)" -gt "$events_before" ]' || fail "the panel never handled event $event_code after $*"
+    panel_settled
+}
