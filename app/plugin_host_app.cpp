@@ -5,6 +5,7 @@
 #include "device/devbridge_api.h"
 #include "device/device_link_listener.h"
 #include "device/ui_para.h"
+#include "platform/data_folder.h"
 #include "platform/display.h"
 #include "platform/program_settings.h"
 #include "platform/quit_signals.h"
@@ -83,6 +84,8 @@ void PluginHostApp::initialise(const juce::String&)
 
     device_parameter_lock();
     save_failure_notice::install();
+    // Decided here, once: the first start in a new per-user folder copies the shipped files.
+    std::printf("data folder: %s\n", platform::data_folder().getFullPathName().toRawUTF8());
     device_hooks().after_device_info = [] { locale_prompt(); };
 
     repaintPump = platform::start_repaint_pump();

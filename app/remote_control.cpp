@@ -3,6 +3,7 @@
 #include "device/connected_model.h"
 #include "device/ui_para_fields.h"
 #include "pages/left_panel.h"
+#include "platform/data_folder.h"
 #include <cstdio>
 
 namespace
@@ -56,6 +57,7 @@ juce::String status_json(left_panel& page)
     object->setProperty("model", connected ? juce::var(connected_model()) : juce::var());
     const int level = battery_of(page);
     object->setProperty("battery", level > 0 ? juce::var(level) : juce::var());
+    object->setProperty("dataFolder", platform::data_folder().getFullPathName());
     const auto& record = page.device_link().record();
     for (int i = 0; i < ui_para::size; ++i)
         object->setProperty(ui_para_fields::at(i).name, (int)record.bytes()[i]);

@@ -1,6 +1,7 @@
 #include "app/version_report.h"
 #include "device/device_info.h"
 #include "device/hard_panel.h"
+#include "platform/data_folder.h"
 #include "platform/file_replace.h"
 #include "platform/profile_ini.h"
 #include "platform/program_folder.h"
@@ -46,6 +47,7 @@ juce::String version_report_text(const version_facts& f, bool english)
     t << u8("\r\n系统信息:\r\n") << u8("  系统版本:") << f.versionText << "\r\n"
       << u8("  对应系统:") << f.systemName << "\r\n"
       << u8("  系统位数:") << (f.is64 ? u8("64位系统") : u8("32位系统")) << "\r\n";
+    t << u8("\r\n程序信息:\r\n") << u8("  数据文件夹:") << f.dataFolder << "\r\n";
     return t;
 }
 
@@ -62,6 +64,7 @@ version_facts current_version_facts()
     f.systemName = platform::system_name(v);
     f.is64 = platform::system_is_64_bit();
     if (auto* link = the_hard_panel()) f.deviceInfo = link->device_info();
+    f.dataFolder = platform::data_folder().getFullPathName();
     return f;
 }
 

@@ -10,6 +10,7 @@ struct version_facts
     juce::String programVersion, driverVersion, versionText, systemName;
     bool is64 = true;
     const uint8_t* deviceInfo = nullptr; // 250 bytes: five 50-byte fields, or null
+    juce::String dataFolder;             // where the user's files are
 };
 // The exact report text, CR LF line ends.
 juce::String version_report_text(const version_facts& facts, bool english);

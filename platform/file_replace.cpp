@@ -7,6 +7,7 @@ namespace
 {
 std::mutex hookLock;
 std::function<void(const juce::File&)> saveFailureHook;
+} // namespace
 
 void report_save_failure(const juce::File& file)
 {
@@ -17,7 +18,6 @@ void report_save_failure(const juce::File& file)
     }
     if (hook) hook(file);
 }
-} // namespace
 
 void set_save_failure_hook(std::function<void(const juce::File&)> hook)
 {
@@ -50,7 +50,8 @@ bool replace_file(const juce::File& file, const juce::String& text)
     return replace_file(file, text.toRawUTF8(), text.getNumBytesAsUTF8());
 }
 
-bool replace_file_with_copy(const juce::File& file, const juce::File& source, bool tell_user)
+bool replace_file_with_copy(const juce::File& file, const juce::File& source, bool tell_user,
+                            const std::function<bool(double)>& progress)
 {
     juce::FileInputStream in(source);
     if (!in.openedOk()) return false;
@@ -63,6 +64,11 @@ bool replace_file_with_copy(const juce::File& file, const juce::File& source, bo
         if (n <= 0) break;
         if (!r.write(block, (size_t)n)) return false;
         copied += n;
+        if (progress && !progress((double)copied / (double)juce::jmax((juce::int64)1, in.getTotalLength())))
+        {
+            r.cancel();
+            return false;
+        }
     }
     if (copied != in.getTotalLength())
     {

@@ -36,11 +36,15 @@ class file_replacement
 bool replace_file(const juce::File& file, const void* data, size_t size);
 // TEXT as UTF-8 without a byte-order mark.
 bool replace_file(const juce::File& file, const juce::String& text);
-// A copy of SOURCE; false also when SOURCE cannot be read whole.
-bool replace_file_with_copy(const juce::File& file, const juce::File& source, bool tell_user = true);
+// A copy of SOURCE; false also when SOURCE cannot be read whole. PROGRESS, where given, hears the
+// share copied and stops the copy, leaving FILE as it was, by answering false.
+bool replace_file_with_copy(const juce::File& file, const juce::File& source, bool tell_user = true,
+                            const std::function<bool(double)>& progress = {});
 // The file as it was with TEXT after it (a missing file starts empty).
 bool append_to_file(const juce::File& file, const juce::String& text);
 
 // Told of each file that could not be written (on the writing thread), so the user hears of it.
 void set_save_failure_hook(std::function<void(const juce::File&)> hook);
+// Tells the hook of a file that could not be written by other means.
+void report_save_failure(const juce::File& file);
 } // namespace platform

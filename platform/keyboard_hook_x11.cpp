@@ -1,39 +1,56 @@
-// The keyboard hook on X11: XInput2 raw key events of the root window, read on the message
-// thread through the event loop's file-descriptor callbacks. Raw events reach every client
-// without grabbing anything, so no key is ever taken from the focused window.
+// The keyboard hook on X11: XInput2 raw key events of the root window, read on a thread of the
+// hook's own ("hotkeythread") from a display connection of its own, so a busy message thread
+// never delays them. Raw events reach every client without grabbing anything, so no key is ever
+// taken from the focused window.
 #include "platform/keyboard_hook.h"
 #include "platform/x11_keys.h"
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XInput2.h>
 #include <X11/keysym.h>
-#include <juce_events/juce_events.h>
+#include <cerrno>
+#include <fcntl.h>
+#include <juce_core/juce_core.h>
+#include <mutex>
+#include <poll.h>
+#include <unistd.h>
 
 namespace platform
 {
 namespace
 {
-void deliver(struct x11_hook& h, int type, int keycode);
-
 // Raw events carry neither the lock state nor key repeat. The locked modifiers (Num Lock for the
 // keypad) are followed from the keyboard's XKB state events, which arrive on this connection in
-// order with the keys; nothing asks the server per key. A held key repeats on a timer at the
-// server's repeat rate, the last pressed key only, as on Windows.
-struct x11_hook : juce::Timer
+// order with the keys; so are the keys held down (the modifiers), as they were at each key, from
+// the raw events themselves: nothing asks the server per key. A held key repeats at the server's
+// repeat rate, the last pressed key only, as on Windows.
+struct x11_hook : juce::Thread
 {
     Display* display = nullptr;
+    std::mutex displayLock; // Xlib connections serve one thread at a time
     int xiOpcode = 0, xkbEventBase = 0;
     keyboard_hook_proc proc = nullptr;
     unsigned numLockMask = 0, lockedMods = 0;
+    char held[32] = {}; // a bit per keycode, as XQueryKeymap gives them
     unsigned repeatDelay = 660, repeatInterval = 40;
     int repeatKey = 0;
+    juce::uint32 nextRepeat = 0;
+    int wake[2] = {-1, -1}; // written to stop the thread, or to look at the queue again
 
-    ~x11_hook() override { stopTimer(); }
-    void timerCallback() override
+    x11_hook() : juce::Thread("hotkeythread") {}
+    ~x11_hook() override
     {
-        startTimer((int)repeatInterval);
-        deliver(*this, XI_RawKeyPress, repeatKey);
+        for (const int fd : wake)
+            if (fd >= 0) close(fd);
     }
+    void poke()
+    {
+        const char c = 0;
+        [[maybe_unused]] const auto n = write(wake[1], &c, 1);
+    }
+    void run() override;
+    void read_events();
+    void deliver(int type, int keycode);
 };
 x11_hook* installed = nullptr;
 
@@ -47,50 +64,98 @@ bool any_down(Display* d, const char keys[32], std::initializer_list<KeySym> sym
     return false;
 }
 
-void deliver(x11_hook& h, int type, int keycode)
+// With the display's lock held.
+bool key_down(Display* d, const char keys[32], int virtualKey)
+{
+    switch (virtualKey)
+    {
+    case vk_shift:
+        return any_down(d, keys, {XK_Shift_L, XK_Shift_R});
+    case vk_control:
+        return any_down(d, keys, {XK_Control_L, XK_Control_R});
+    case vk_menu:
+        return any_down(d, keys, {XK_Alt_L, XK_Alt_R, XK_Meta_L});
+    default:
+        return false;
+    }
+}
+
+void x11_hook::deliver(int type, int keycode)
 {
     key_event event{};
-    event.virtual_key = x11::virtual_key_of_keycode(h.display, keycode, (h.lockedMods & h.numLockMask) != 0);
+    event.virtual_key = x11::virtual_key_of_keycode(display, keycode, (lockedMods & numLockMask) != 0);
+    event.alt = key_down(display, held, vk_menu);
+    event.ctrl = key_down(display, held, vk_control);
+    event.shift = key_down(display, held, vk_shift);
     // Windows reports presses with Alt held and Ctrl not (and F10) as system keys.
-    const bool system = (async_key_down(vk_menu) && !async_key_down(vk_control)) || event.virtual_key == 0x79;
+    const bool system = (event.alt && !event.ctrl) || event.virtual_key == 0x79;
     if (type == XI_RawKeyPress)
         event.message = system ? wm_syskeydown : wm_keydown;
     else
         event.message = system ? wm_syskeyup : wm_keyup;
-    if (h.proc != nullptr) h.proc(0, event);
+    proc(0, event);
 }
 
-void read_events(x11_hook& h)
+void x11_hook::read_events()
 {
-    while (XPending(h.display) > 0)
+    while (XPending(display) > 0)
     {
         XEvent e;
-        XNextEvent(h.display, &e);
-        if (e.type == h.xkbEventBase)
+        XNextEvent(display, &e);
+        if (e.type == xkbEventBase)
         {
             const auto* x = reinterpret_cast<const XkbEvent*>(&e);
-            if (x->any.xkb_type == XkbStateNotify) h.lockedMods = x->state.locked_mods;
+            if (x->any.xkb_type == XkbStateNotify) lockedMods = x->state.locked_mods;
             continue;
         }
         XGenericEventCookie* cookie = &e.xcookie;
-        if (cookie->type != GenericEvent || cookie->extension != h.xiOpcode ||
-            !XGetEventData(h.display, cookie))
+        if (cookie->type != GenericEvent || cookie->extension != xiOpcode || !XGetEventData(display, cookie))
             continue;
         const int type = cookie->evtype;
         const int keycode = static_cast<XIRawEvent*>(cookie->data)->detail;
-        XFreeEventData(h.display, cookie);
-        if (type != XI_RawKeyPress && type != XI_RawKeyRelease) continue;
+        XFreeEventData(display, cookie);
+        if ((type != XI_RawKeyPress && type != XI_RawKeyRelease) || keycode < 0 || keycode > 255) continue;
+        const char bit = (char)(1 << (keycode % 8));
+        if (type == XI_RawKeyPress)
+            held[keycode / 8] |= bit;
+        else
+            held[keycode / 8] &= (char)~bit;
         if (type == XI_RawKeyPress)
         {
-            h.repeatKey = keycode;
-            h.startTimer((int)h.repeatDelay);
+            repeatKey = keycode;
+            nextRepeat = juce::Time::getMillisecondCounter() + repeatDelay;
         }
-        else if (keycode == h.repeatKey)
+        else if (keycode == repeatKey)
+            repeatKey = 0;
+        deliver(type, keycode);
+    }
+}
+
+void x11_hook::run()
+{
+    while (!threadShouldExit())
+    {
         {
-            h.repeatKey = 0;
-            h.stopTimer();
+            std::lock_guard<std::mutex> g(displayLock);
+            if (repeatKey != 0 && (juce::int32)(juce::Time::getMillisecondCounter() - nextRepeat) >= 0)
+            {
+                nextRepeat += repeatInterval;
+                deliver(XI_RawKeyPress, repeatKey);
+            }
+            read_events(); // also what Xlib took in while answering a request
         }
-        deliver(h, type, keycode);
+        int timeout = -1;
+        if (repeatKey != 0)
+            timeout = juce::jmax(0, (int)(juce::int32)(nextRepeat - juce::Time::getMillisecondCounter()));
+        pollfd fds[2] = {{ConnectionNumber(display), POLLIN, 0}, {wake[0], POLLIN, 0}};
+        if (poll(fds, 2, timeout) < 0 && errno != EINTR) break;
+        if ((fds[1].revents & POLLIN) != 0)
+        {
+            char drain[64];
+            while (read(wake[0], drain, sizeof(drain)) > 0)
+            {
+            }
+        }
     }
 }
 } // namespace
@@ -118,7 +183,7 @@ hook_handle set_keyboard_hook(keyboard_hook_proc proc)
     XISelectEvents(d, DefaultRootWindow(d), &mask, 1);
 
     // Owned by the handle, as an HHOOK owns its hook; unhook_keyboard frees it.
-    auto* h = new x11_hook;
+    auto h = std::make_unique<x11_hook>();
     h->display = d;
     h->xiOpcode = opcode;
     h->xkbEventBase = xkbEvent;
@@ -128,37 +193,33 @@ hook_handle set_keyboard_hook(keyboard_hook_proc proc)
     XkbStateRec state;
     if (XkbGetState(d, XkbUseCoreKbd, &state) == Success) h->lockedMods = state.locked_mods;
     XkbGetAutoRepeatRate(d, XkbUseCoreKbd, &h->repeatDelay, &h->repeatInterval);
-    XFlush(d);
-    installed = h;
-    juce::LinuxEventLoop::registerFdCallback(ConnectionNumber(d), [h](int) { read_events(*h); });
-    return h;
+    XSync(d, False);          // the selection is in place before this returns
+    XQueryKeymap(d, h->held); // what is held already; the events follow it from here
+    if (pipe2(h->wake, O_CLOEXEC | O_NONBLOCK) != 0)
+    {
+        XCloseDisplay(d);
+        return nullptr;
+    }
+    h->startThread();
+    installed = h.release();
+    return installed;
 }
 
 void unhook_keyboard(hook_handle hook)
 {
-    auto* h = static_cast<x11_hook*>(hook);
-    if (h == nullptr || h != installed) return;
-    juce::LinuxEventLoop::unregisterFdCallback(ConnectionNumber(h->display));
-    XCloseDisplay(h->display);
+    if (hook == nullptr || hook != installed) return;
+    std::unique_ptr<x11_hook> h(installed);
     installed = nullptr;
-    delete h;
+    h->signalThreadShouldExit();
+    h->poke();
+    h->stopThread(-1);
+    XCloseDisplay(h->display);
 }
 
 bool async_key_down(int virtualKey)
 {
     if (installed == nullptr) return false;
-    char keys[32];
-    XQueryKeymap(installed->display, keys);
-    switch (virtualKey)
-    {
-    case vk_shift:
-        return any_down(installed->display, keys, {XK_Shift_L, XK_Shift_R});
-    case vk_control:
-        return any_down(installed->display, keys, {XK_Control_L, XK_Control_R});
-    case vk_menu:
-        return any_down(installed->display, keys, {XK_Alt_L, XK_Alt_R, XK_Meta_L});
-    default:
-        return false;
-    }
+    std::lock_guard<std::mutex> g(installed->displayLock);
+    return key_down(installed->display, installed->held, virtualKey);
 }
 } // namespace platform

@@ -7,9 +7,13 @@ juce::File program_folder()
     return juce::File::getSpecialLocation(juce::File::currentExecutableFile).getParentDirectory();
 }
 
+juce::File child_of(const juce::File& folder, const juce::String& subPath)
+{
+    return folder.getChildFile(subPath.replaceCharacter('\\', '/').trimCharactersAtStart("/"));
+}
+
 juce::File program_file(const juce::String& subPath)
 {
-    auto relative = subPath.replaceCharacter('\\', '/').trimCharactersAtStart("/");
-    return program_folder().getChildFile(relative);
+    return child_of(program_folder(), subPath);
 }
 } // namespace platform

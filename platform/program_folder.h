@@ -7,4 +7,6 @@ namespace platform
 juce::File program_folder();
 // Program folder + a sub path written with backslashes ("\\setting\\set.ini").
 juce::File program_file(const juce::String& subPath);
+// FOLDER + a sub path written with backslashes.
+juce::File child_of(const juce::File& folder, const juce::String& subPath);
 } // namespace platform

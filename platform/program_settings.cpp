@@ -1,12 +1,12 @@
 #include "platform/program_settings.h"
+#include "platform/data_folder.h"
 #include "platform/profile_ini.h"
-#include "platform/program_folder.h"
 
 namespace platform
 {
 juce::File settings_file()
 {
-    return program_file("\\setting\\set.ini");
+    return data_file("\\setting\\set.ini");
 }
 
 int read_pset(const juce::String& key, int defaultValue)

@@ -1,6 +1,6 @@
 #include "presets/list_file.h"
+#include "platform/data_folder.h"
 #include "platform/file_replace.h"
-#include "platform/program_folder.h"
 #include "platform/ui_language.h"
 #include "platform/utf8_text.h"
 #include "platform/xml_input.h"
@@ -26,7 +26,7 @@ void append_items(juce::MemoryOutputStream& text, const effect_preset& p, int fi
 
 juce::File list_file_path()
 {
-    return platform::program_file("\\setting\\list_new.xml");
+    return platform::data_file("\\setting\\list_new.xml");
 }
 
 juce::String list_file_text(const preset_list& list)

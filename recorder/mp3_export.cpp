@@ -1,8 +1,10 @@
 #include "recorder/mp3_export.h"
 #include "platform/code_page.h"
+#include "platform/data_folder.h"
 #include "platform/dynamic_library.h"
 #include "platform/file_replace.h"
 #include "platform/program_folder.h"
+#include <juce_audio_formats/juce_audio_formats.h>
 
 namespace
 {
@@ -24,6 +26,22 @@ std::vector<char> code_page_path(const juce::String& path)
     std::memcpy(buffer.data(), bytes.data(), bytes.size());
     return buffer;
 }
+
+// The output's size at the end, for the share done: the take's length at the encoder's bit rate
+// (item 15, kbit/s; 128 where it says nothing useful).
+double expected_mp3_bytes(const juce::File& wav, int kbps)
+{
+    if (kbps < 8 || kbps > 640) kbps = 128;
+    double seconds = 0;
+    if (auto stream = wav.createInputStream())
+    {
+        juce::WavAudioFormat format;
+        if (std::unique_ptr<juce::AudioFormatReader> reader{format.createReaderFor(stream.release(), true)};
+            reader != nullptr && reader->sampleRate > 0)
+            seconds = (double)reader->lengthInSamples / reader->sampleRate;
+    }
+    return juce::jmax(1.0, seconds * kbps * 125);
+}
 } // namespace
 
 juce::File mp3_encoder_file()
@@ -37,10 +55,10 @@ juce::File mp3_encoder_file()
 
 juce::File export_log_file()
 {
-    return platform::program_file("\\log.log");
+    return platform::data_file("\\log.log");
 }
 
-int export_mp3(const juce::String& inputPath, const juce::String& outputPath)
+int export_mp3(const juce::String& inputPath, const juce::String& outputPath, const export_progress& progress)
 {
     auto* library = platform::load_library(mp3_encoder_file());
     const auto lastError = platform::last_load_error();
@@ -88,12 +106,18 @@ int export_mp3(const juce::String& inputPath, const juce::String& outputPath)
 
     int value = 0;
     getConfigure(15, &value);
+    const auto expectedBytes = expected_mp3_bytes(juce::File(inputPath), value);
+    const juce::File output(outputPath);
     int step = 0;
+    bool stopped = false;
     while ((step = processFrame()) == 0)
-    {
-    }
+        if (progress && !progress(juce::jmin(0.99, (double)output.getSize() / expectedBytes)))
+        {
+            stopped = true;
+            break;
+        }
     // A write that failed (a full disk) leaves a cut file: a failure, not "the end".
-    const bool complete = closeCoder() == 0 && step > 0;
+    const bool complete = closeCoder() == 0 && step > 0 && !stopped;
     endCoder();
     platform::free_library(library);
     return complete ? 0 : -1;

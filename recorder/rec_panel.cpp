@@ -1,6 +1,6 @@
 #include "recorder/rec_panel.h"
+#include "platform/data_folder.h"
 #include "platform/file_replace.h"
-#include "platform/program_folder.h"
 #include "platform/ui_language.h"
 #include "recorder/mp3_export.h"
 #include "recorder/shared_audio_device.h"
@@ -162,6 +162,7 @@ recPanel::recPanel() : deviceManager(shared_audio_device())
 
 recPanel::~recPanel()
 {
+    job.reset(); // a save still running stops (a cancelled export) before its take goes
     if (theRecorder == this) theRecorder = nullptr;
     for (auto* b : {&recordButton, &pauseButton, &playButton, &saveButton})
         b->removeListener(this);
@@ -215,11 +216,11 @@ void recPanel::start_take()
     liveView.setVisible(true);
 
     const auto stem = take_file_stem(juce::Time::getCurrentTime());
-    const auto folder = platform::program_file("\\wav");
+    const auto folder = platform::data_file("\\wav");
     for (const auto& entry : folder.findChildFiles(juce::File::findFilesAndDirectories, true, "*"))
         entry.deleteFile(); // folders only once they are empty
-    wavPath = platform::program_file("\\wav\\" + stem + ".wav");
-    flacPath = platform::program_file("\\wav\\" + stem + ".flac");
+    wavPath = platform::data_file("\\wav\\" + stem + ".wav");
+    flacPath = platform::data_file("\\wav\\" + stem + ".flac");
     if (!recorder->start_recording(wavPath, flacPath))
     {
         // Nothing would be recorded: say so and stay idle instead of showing a take. The last
@@ -328,39 +329,63 @@ void recPanel::save()
 
 void recPanel::save_to(juce::String path)
 {
-    const auto saved = []
-    { message(juce::MessageBoxIconType::InfoIcon, tr("消息", "Tip"), tr("保存成功!", "Save succeeded!")); };
-    if (!path.containsIgnoreCase(".mp3") && path.containsIgnoreCase(".flac"))
-    {
-        // The target is replaced only by a take that is there.
-        const juce::File target(path);
-        bool ok = false;
-        if (flacPath.existsAsFile())
+    if (job != nullptr) return; // one save at a time
+    const auto kind = !path.containsIgnoreCase(".mp3") && path.containsIgnoreCase(".flac") ? save_kind::flac
+                                                                                           : save_kind::mp3;
+    if (kind == save_kind::mp3 && !path.containsIgnoreCase(".mp3")) path << ".mp3";
+    const juce::File target(path);
+    save_job::work_fn work;
+    if (kind == save_kind::flac)
+        // The target is replaced only by a take that is there; a failed copy leaves a file
+        // already there as it was.
+        work = [target, take = flacPath](const auto& progress)
         {
-            // A failed copy leaves a file already there as it was; the message below says so.
-            ok = target == flacPath || platform::replace_file_with_copy(target, flacPath, false);
-        }
-        if (ok)
-            saved();
-        else
+            return take.existsAsFile() &&
+                   (target == take || platform::replace_file_with_copy(target, take, false, progress));
+        };
+    else
+        work = [target, take = wavPath](const auto& progress)
+        {
+            return take.existsAsFile() &&
+                   export_mp3(take.getFullPathName(), target.getFullPathName(), progress) == 0;
+        };
+    // A new take would delete the files the save reads.
+    const bool couldSave = saveButton.isEnabled();
+    recordButton.setEnabled(false);
+    saveButton.setEnabled(false);
+    job = std::make_unique<save_job>(
+        path, std::move(work),
+        [this, kind, target, couldSave, haveTake = wavPath.existsAsFile()](auto outcome)
+        {
+            job.reset();
+            recordButton.setEnabled(true);
+            saveButton.setEnabled(couldSave);
+            save_ended(kind, target, haveTake, outcome);
+        });
+    job->launchThread();
+}
+
+void recPanel::save_ended(save_kind kind, const juce::File& target, bool haveTake, save_job::outcome outcome)
+{
+    if (outcome == save_job::saved)
+        message(juce::MessageBoxIconType::InfoIcon, tr("消息", "Tip"), tr("保存成功!", "Save succeeded!"));
+    else if (kind == save_kind::flac)
+    {
+        if (outcome == save_job::failed)
             message(juce::MessageBoxIconType::WarningIcon, tr("消息", "Tip"),
                     tr("保存失败!", "Save failed!"));
-        return;
     }
-    if (!path.containsIgnoreCase(".mp3")) path << ".mp3";
-    const bool haveTake = wavPath.existsAsFile();
-    if (haveTake && export_mp3(wavPath.getFullPathName(), path) == 0)
+    else
     {
-        saved();
-        return;
+        if (outcome == save_job::failed)
+            message(juce::MessageBoxIconType::WarningIcon, tr("错误", "Error"),
+                    tr("保存mp3文件失败，您的系统可能存在系统文件缺失。您可以选择保存为Flac格式（文件名加上."
+                       "flac后缀），或者联系Tavri客服！",
+                       "Failed to save MP3 file. Your system may have missing system files. You can save in "
+                       "FLAC format instead (add the .flac suffix to the filename)"));
+        // The half-written export (also a cancelled one); without a take it is untouched.
+        if (haveTake) target.deleteFile();
     }
-    message(
-        juce::MessageBoxIconType::WarningIcon, tr("错误", "Error"),
-        tr("保存mp3文件失败，您的系统可能存在系统文件缺失。您可以选择保存为Flac格式（文件名加上."
-           "flac后缀），或者联系Tavri客服！",
-           "Failed to save MP3 file. Your system may have missing system files. You can save in FLAC format "
-           "instead (add the .flac suffix to the filename)"));
-    if (haveTake) juce::File(path).deleteFile(); // the half-written export; without a take it is untouched
 }
 
 record_panel::record_panel()

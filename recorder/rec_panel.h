@@ -1,5 +1,6 @@
 #pragma once
 #include "recorder/audio_recorder.h"
+#include "recorder/save_job.h"
 #include "skin/skin_controls.h"
 #include <juce_audio_utils/juce_audio_utils.h>
 
@@ -61,8 +62,10 @@ class recPanel : public juce::Component, public juce::Button::Listener
     bool recording() const { return recorder->recording() || take == 1; }
     void show_file(const juce::File& file);
     void save();
-    // The save step after the file chooser: MP3 or FLAC by the name; shows the outcome.
+    // The save step after the file chooser: MP3 or FLAC by the name, on a worker behind a
+    // progress window; shows the outcome when it ends.
     void save_to(juce::String path);
+    bool saving() const { return job != nullptr; }
 
     // For tests and the end-to-end checks.
     AudioRecorder& engine() { return *recorder; }
@@ -80,6 +83,12 @@ class recPanel : public juce::Component, public juce::Button::Listener
     void load_into_transport(const juce::File& file);
     void pause_or_resume();
     void play_or_stop();
+    enum class save_kind
+    {
+        mp3,
+        flac
+    };
+    void save_ended(save_kind kind, const juce::File& target, bool haveTake, save_job::outcome outcome);
 
     juce::AudioFormatManager formatManager;
     juce::TimeSliceThread readAheadThread{""};
@@ -93,6 +102,7 @@ class recPanel : public juce::Component, public juce::Button::Listener
     int take = 0;
     juce::File wavPath, flacPath;
     skin_toggle recordButton, pauseButton, playButton, saveButton;
+    std::unique_ptr<save_job> job; // a save running
 };
 
 // The recorder page's background with the recorder on it.

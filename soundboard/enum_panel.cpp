@@ -1,5 +1,6 @@
 #include "soundboard/enum_panel.h"
 #include "device/my_message.h"
+#include "platform/data_folder.h"
 #include "platform/keyboard_hook.h"
 #include "platform/program_folder.h"
 #include "platform/registry.h"
@@ -7,16 +8,20 @@
 
 namespace
 {
-// Read by the hook procedure; cleared when the engine goes, so a late key reaches nothing.
+// Read on the message thread; cleared when the engine goes, so a late key reaches nothing.
 enum_panel* theEngine = nullptr;
 
+// On the hook's thread: the key goes to the message thread and the hook returns at once (the
+// event always goes on: the hook only watches).
 void hook_procedure(int hookCode, const platform::key_event& event)
 {
-    if (hookCode < 0 || theEngine == nullptr) return;
-    theEngine->handle_key(event.message, event.virtual_key, platform::async_key_down(platform::vk_menu),
-                          platform::async_key_down(platform::vk_control),
-                          platform::async_key_down(platform::vk_shift));
-    // The event always goes on: the hook only watches.
+    if (hookCode < 0) return;
+    juce::MessageManager::callAsync(
+        [event]
+        {
+            if (theEngine != nullptr)
+                theEngine->handle_key(event.message, event.virtual_key, event.alt, event.ctrl, event.shift);
+        });
 }
 } // namespace
 
@@ -52,12 +57,15 @@ void enum_panel::keep_output_while_in_use()
 
 juce::File enum_panel::sound_folder()
 {
-    return platform::program_file("\\sound\\");
+    return platform::data_file("\\sound\\");
 }
 
 juce::File enum_panel::sound_file(const juce::String& name)
 {
-    return platform::program_file("\\sound\\" + name + ".mp3");
+    // A sound the program folder ships stays playable beside the user's own.
+    const auto sub = "\\sound\\" + name + ".mp3";
+    const auto own = platform::data_file(sub), shipped = platform::program_file(sub);
+    return own.existsAsFile() || !shipped.existsAsFile() ? own : shipped;
 }
 
 juce::String enum_panel::sound_name(const juce::File& file)

@@ -7,7 +7,7 @@ class sound_button;
 
 // The sound board's engine: the grid of pads, one per file of "\sound\", the hotkey table and
 // its file, the global keyboard hook that plays a sound for a hotkey, and the MP3 player.
-// Everything runs on the message thread.
+// Everything runs on the message thread but the hook procedure, which hands each key to it.
 class enum_panel : public juce::Component,
                    public juce::Button::Listener,
                    public juce::MessageListener,
@@ -28,7 +28,7 @@ class enum_panel : public juce::Component,
     void update_table(int operation, const juce::String& name, int code);
     bool enabled = true;
 
-    // The hook procedure's work for one key event, the modifiers as they are now.
+    // The work for one key event, with the modifiers held when it came.
     void handle_key(int message, int virtualKey, bool altHeld, bool ctrlHeld, bool shiftHeld);
 
     void buttonClicked(juce::Button*) override {}

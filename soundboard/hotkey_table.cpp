@@ -1,6 +1,6 @@
 #include "soundboard/hotkey_table.h"
+#include "platform/data_folder.h"
 #include "platform/file_replace.h"
-#include "platform/program_folder.h"
 #include "platform/utf8_text.h"
 #include "platform/xml_input.h"
 
@@ -89,7 +89,7 @@ void hotkey_table::add_from_text(const juce::String& text)
 
 juce::File hotkey_table::default_file()
 {
-    return platform::program_file("\\setting\\hotkey.xml");
+    return platform::data_file("\\setting\\hotkey.xml");
 }
 
 void hotkey_table::load(const juce::File& file)

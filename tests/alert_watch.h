@@ -1,8 +1,8 @@
 #pragma once
 #include <juce_gui_basics/juce_gui_basics.h>
 
-// Answers the next modal alert as soon as it is up, keeping its "title. message". Looks every
-// 50 ms, so a slow step before the alert does not outrun it.
+// Answers the next modal alert (not a progress window) as soon as it is up, keeping its "title. message".
+// Looks every 50 ms, so a slow step before the alert does not outrun it.
 struct alert_watch : private juce::Timer
 {
     juce::String seen;
@@ -17,12 +17,20 @@ struct alert_watch : private juce::Timer
   private:
     void timerCallback() override
     {
-        if (auto* w = dynamic_cast<juce::AlertWindow*>(juce::Component::getCurrentlyModalComponent()))
+        auto* w = dynamic_cast<juce::AlertWindow*>(juce::Component::getCurrentlyModalComponent());
+        if (w != nullptr && !has_progress_bar(*w))
         {
             stopTimer();
             seen = w->getDescription();
             w->exitModalState(answerWith);
         }
+    }
+    // A progress window is no alert to answer: closing it would cancel its work.
+    static bool has_progress_bar(const juce::Component& c)
+    {
+        for (auto* child : c.getChildren())
+            if (dynamic_cast<juce::ProgressBar*>(child) != nullptr || has_progress_bar(*child)) return true;
+        return false;
     }
     int answerWith = 0;
 };

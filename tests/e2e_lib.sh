@@ -7,7 +7,7 @@ work=$(mktemp -d)
 panel="" xvfb=""
 trap 'kill $panel $xvfb 2>/dev/null; rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*"; [ -f "$work/panel.out" ] && tail -20 "$work/panel.out"; exit 1; }
-devsim() { "$work/prog/rx40-devsim" "$@"; }
+devsim() { ${run_as[@]+"${run_as[@]}"} "$work/prog/rx40-devsim" "$@"; }
 pixel() { import -window root -crop "1x1+$1+$2" -depth 8 txt:- | tail -1 | grep -o '#[0-9A-F]\{6\}'; }
 # Screen position of a point given in main-page coordinates.
 at() { echo $((cx + $1)) $((cy + $2)); }
@@ -26,7 +26,9 @@ e2e_prepare() {
 }
 
 e2e_start() {
-    export HOME=$work/home XDG_RUNTIME_DIR=$work/run RX40_DEVSIM_SOCKET=$work/dev.sock RX40_DEVSIM_LOG=$work/calls.log
+    export HOME=$work/home XDG_RUNTIME_DIR=$work/run RX40_DEVSIM_LOG=$work/calls.log
+    # The device's socket where its own rule puts it when a test says so, else beside the test.
+    if [ -n "${e2e_default_socket:-}" ]; then unset RX40_DEVSIM_SOCKET; else export RX40_DEVSIM_SOCKET=$work/dev.sock; fi
     # A Chinese (PRC) system: no locale prompt over the page under test.
     export LANG=zh_CN.UTF-8
     unset LC_ALL LC_MESSAGES
@@ -40,7 +42,7 @@ e2e_start() {
     # What a test needs on the display before the panel starts (a notification area).
     if declare -F e2e_start_hook >/dev/null; then e2e_start_hook; fi
 
-    "$work/prog/rx40panel" >"$work/panel.out" 2>&1 &
+    ${run_as[@]+"${run_as[@]}"} "$work/prog/rx40panel" >"$work/panel.out" 2>&1 &
     panel=$!
     # The window mapped, and the device's record read (the line the device link writes for
     # each event).
@@ -51,6 +53,17 @@ e2e_start() {
     win=$(xdotool search --onlyvisible --name "Tavri" | head -1)
     eval "$(xdotool getwindowgeometry --shell "$win")"
     cx=$((X + 1)) cy=$((Y + 34 + 1)) # content origin: inside the border, below the title bar
+}
+
+# The wide window with the sound board: the content origin again, and the board's and its first
+# pad's places in content coordinates.
+show_sound_board() {
+    click_at 851 -17
+    window_width() { xdotool getwindowgeometry --shell "$(xdotool search --name Tavri | head -1)" | sed -n 's/^WIDTH=//p'; }
+    wait_for '[ "$(window_width)" = 1390 ]' || fail "the window did not widen: $(window_width)"
+    eval "$(xdotool getwindowgeometry --shell "$(xdotool search --name Tavri | head -1)")"
+    cx=$((X + 1)) cy=$((Y + 34 + 1))
+    board_x=1008 pad_x=$((1008 + 12 + 15)) pad_y=$((148 + 20))
 }
 
 # The byte at INDEX (0-26) of the last SendUIPara in the device's log, as decimal.

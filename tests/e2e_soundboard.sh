@@ -39,12 +39,7 @@ xdotool key KP_1
 expect_played "$(played ding -3800)" || fail "keypad 1 did not play ding: $(player_log)"
 
 # The wide window shows the sound board.
-click_at 851 -17
-window_width() { xdotool getwindowgeometry --shell "$(xdotool search --name Tavri | head -1)" | sed -n 's/^WIDTH=//p'; }
-wait_for '[ "$(window_width)" = 1390 ]' || fail "the window did not widen: $(window_width)"
-eval "$(xdotool getwindowgeometry --shell "$(xdotool search --name Tavri | head -1)")"
-cx=$((X + 1)) cy=$((Y + 34 + 1))
-board_x=1008 pad_x=$((1008 + 12 + 15)) pad_y=$((148 + 20))
+show_sound_board
 [ -n "${E2E_SHOTS:-}" ] && import -window root -crop "1392x636+$X+$Y" "$E2E_SHOTS/soundboard.png"
 
 fast_setting() { sed -n 's/^texiaofast=//p' "$prog/setting/set.ini" | tr -d '\r'; }

@@ -132,3 +132,30 @@ TEST_F(mp3_export, a_library_lacking_an_entry_point_fails)
     EXPECT_EQ(export_mp3(wav.getFile().getFullPathName(), mp3.getFile().getFullPathName()), -1);
     EXPECT_FALSE(export_log_file().loadFileAsString().contains("detect config"));
 }
+
+// The share done rises to about the whole; a stop asked for ends the export as a failure and
+// leaves the encoder ready for the next.
+TEST_F(mp3_export, progress_and_stop)
+{
+    use_library("mp3.so");
+    write_wav(wav.getFile(), 48000 * 20);
+    std::vector<double> shares;
+    ASSERT_EQ(export_mp3(wav.getFile().getFullPathName(), mp3.getFile().getFullPathName(),
+                         [&](double share)
+                         {
+                             shares.push_back(share);
+                             return true;
+                         }),
+              0);
+    ASSERT_GT(shares.size(), 10u);
+    EXPECT_TRUE(std::is_sorted(shares.begin(), shares.end()));
+    EXPECT_GT(shares.back(), 0.9);
+    EXPECT_LE(shares.back(), 0.99);
+
+    int calls = 0;
+    EXPECT_EQ(export_mp3(wav.getFile().getFullPathName(), mp3.getFile().getFullPathName(),
+                         [&](double) { return ++calls < 3; }),
+              -1);
+    EXPECT_EQ(calls, 3);
+    EXPECT_EQ(export_mp3(wav.getFile().getFullPathName(), mp3.getFile().getFullPathName()), 0);
+}

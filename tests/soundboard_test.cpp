@@ -8,6 +8,7 @@
 #include "tests/file_events.h"
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <mutex>
 #include <unistd.h>
 
 namespace
@@ -477,6 +478,42 @@ TEST_F(sound_folder, deleting_a_pad_deletes_the_file_it_was_made_from)
         EXPECT_TRUE(enum_panel::sound_file("a").existsAsFile()) << kept;
         EXPECT_EQ(e.pad_count(), 1) << kept;
     }
+}
+
+// The hook reads the keys on a thread of its own: they arrive, with the modifiers held, while
+// the message thread (this one) runs no loop, as during a long export.
+TEST(keyboard_hook, keys_arrive_while_the_message_thread_is_busy)
+{
+    static std::mutex lock;
+    static std::vector<platform::key_event> downs;
+    downs.clear();
+    auto hook = platform::set_keyboard_hook(
+        [](int, const platform::key_event& e)
+        {
+            std::lock_guard<std::mutex> g(lock);
+            // Left and right Shift, Ctrl, Alt, and the Num Lock xdotool may press for the keypad.
+            const bool modifier = (e.virtual_key >= 0xA0 && e.virtual_key <= 0xA5) || e.virtual_key == 0x90;
+            if (!modifier && (e.message == platform::wm_keydown || e.message == platform::wm_syskeydown))
+                downs.push_back(e);
+        });
+    ASSERT_NE(hook, nullptr);
+    ASSERT_EQ(std::system("xdotool key KP_1 ctrl+shift+a alt+q"), 0);
+    const auto count = []
+    {
+        std::lock_guard<std::mutex> g(lock);
+        return downs.size();
+    };
+    for (int i = 0; i < 500 && count() < 3; ++i)
+        juce::Thread::sleep(10);
+    platform::unhook_keyboard(hook);
+    juce::StringArray seen;
+    for (const auto& e : downs)
+        seen.add(juce::String::toHexString(e.virtual_key) +
+                 (e.message == platform::wm_syskeydown ? " sys" : "") + (e.alt ? " alt" : "") +
+                 (e.ctrl ? " ctrl" : "") + (e.shift ? " shift" : ""));
+    // Keypad 1 reads as End without Num Lock.
+    EXPECT_EQ(seen.joinIntoString(", "),
+              (seen[0] == "61" ? "61" : "23") + juce::String(", 41 ctrl shift, 51 sys alt"));
 }
 
 TEST(keyboard_hook, without_an_x_server_it_is_not_installed)

@@ -23,21 +23,28 @@ TEST(version_report, exact_text)
     std::memcpy(info.data() + 100, "1.2.3", 5);
     std::memcpy(info.data() + 150, "H2", 2);
     std::memset(info.data() + 200, 'S', 50); // a full field without its zero byte
-    version_facts f{"2.0.1", "10/01/2024,1.0", "6.1", "Debian GNU/Linux 12 (bookworm)", true, info.data()};
+    version_facts f{"2.0.1",
+                    "10/01/2024,1.0",
+                    "6.1",
+                    "Debian GNU/Linux 12 (bookworm)",
+                    true,
+                    info.data(),
+                    "/home/u/.local/share/rx40panel"};
     EXPECT_EQ(version_report_text(f, false),
               u8("控制面板:2.0.1\r\n\r\n设备信息:\r\n  名字:Tavri\r\n  型号:KQ3\r\n  固件版本:1.2.3\r\n  "
                  "硬件版本:H2\r\n  序列号:") +
                   juce::String::repeatedString("S", 50) +
                   u8("\r\n\r\n驱动信息:\r\n  驱动版本:10/01/2024,1.0\r\n  设备名字:\r\n\r\n系统信息:\r\n  "
                      "系统版本:6.1\r\n"
-                     "  对应系统:Debian GNU/Linux 12 (bookworm)\r\n  系统位数:64位系统\r\n"));
+                     "  对应系统:Debian GNU/Linux 12 (bookworm)\r\n  系统位数:64位系统\r\n"
+                     "\r\n程序信息:\r\n  数据文件夹:/home/u/.local/share/rx40panel\r\n"));
     // Disconnected: the device lines are empty; 32 bits; English starts with "Panel:".
     f.deviceInfo = nullptr;
     f.is64 = false;
     const auto english = version_report_text(f, true);
     EXPECT_TRUE(english.startsWith("Panel:2.0.1\r\n"));
     EXPECT_TRUE(english.contains(u8("  名字:\r\n  型号:\r\n")));
-    EXPECT_TRUE(english.endsWith(u8("  系统位数:32位系统\r\n")));
+    EXPECT_TRUE(english.contains(u8("  系统位数:32位系统\r\n")));
 }
 
 TEST(version_report, about_and_menu_texts)

@@ -387,7 +387,7 @@ void serve(int listenFd)
 void start_server()
 {
     const char* env = std::getenv("RX40_DEVSIM_SOCKET");
-    const std::string path = env != nullptr && *env != 0 ? env : library_folder() + "/devsim.sock";
+    const std::string path = env != nullptr && *env != 0 ? env : devsim::socket_path_in(library_folder());
     sockaddr_un addr{};
     addr.sun_family = AF_UNIX;
     if (path.size() >= sizeof(addr.sun_path))

@@ -1,4 +1,5 @@
 // rx40-devsim: drives the virtual device inside a running panel, one command per call.
+#include "devsim_channel.h"
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -6,7 +7,6 @@
 #include <cstring>
 #include <string>
 #ifdef _WIN32
-#include "devsim_channel.h"
 #include <windows.h>
 #else
 #include <sys/socket.h>
@@ -61,7 +61,7 @@ std::string default_socket()
     const ssize_t n = readlink("/proc/self/exe", exe, sizeof(exe) - 1);
     std::string path = n > 0 ? std::string(exe, (size_t)n) : std::string("./rx40-devsim");
     const auto slash = path.rfind('/');
-    return (slash == std::string::npos ? std::string(".") : path.substr(0, slash)) + "/devsim.sock";
+    return devsim::socket_path_in(slash == std::string::npos ? std::string(".") : path.substr(0, slash));
 }
 
 #endif
@@ -79,7 +79,8 @@ int usage()
                  "  record                     print the device's 27 bytes in hex\n"
                  "  log [--clear]              print the calls the device received\n"
                  "  pending                    print how many events the panel has yet to be given\n"
-                 "The socket is $RX40_DEVSIM_SOCKET, else devsim.sock beside this program.\n");
+                 "The socket is $RX40_DEVSIM_SOCKET, else devsim.sock beside this program (or\n"
+                 "rx40-devsim.sock in $XDG_RUNTIME_DIR where this folder cannot be written).\n");
     return 1;
 }
 } // namespace

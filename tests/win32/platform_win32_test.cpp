@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <juce_audio_formats/juce_audio_formats.h>
+#include <mutex>
 #include <vector>
 
 // Windows' own header last: its macros must not reach the others.
@@ -95,15 +96,21 @@ struct seen_key
 {
     int message, virtualKey, code;
 };
+std::mutex seenLock; // the procedure runs on the hook's own thread
 std::vector<seen_key> seenKeys;
 
 void record_key(int hookCode, const platform::key_event& event)
 {
     if (hookCode < 0) return;
+    std::lock_guard<std::mutex> g(seenLock);
     seenKeys.push_back({event.message, event.virtual_key,
-                        hotkey::make(event.virtual_key, platform::async_key_down(platform::vk_menu),
-                                     platform::async_key_down(platform::vk_control),
-                                     platform::async_key_down(platform::vk_shift))});
+                        hotkey::make(event.virtual_key, event.alt, event.ctrl, event.shift)});
+}
+
+size_t seen_count()
+{
+    std::lock_guard<std::mutex> g(seenLock);
+    return seenKeys.size();
 }
 
 void send_keys(std::initializer_list<std::pair<WORD, bool>> keys) // (virtual key, down)
@@ -121,17 +128,13 @@ void send_keys(std::initializer_list<std::pair<WORD, bool>> keys) // (virtual ke
     SendInput((UINT)inputs.size(), inputs.data(), sizeof(INPUT));
 }
 
-// The hook procedure runs from this thread's message loop.
-void pump_until(size_t count)
+// The thread that installed the hook never pumps a message here, as a message thread busy with
+// an export would not: the keys must reach the procedure all the same.
+void wait_until(size_t count)
 {
     const auto end = GetTickCount() + 3000;
-    while (seenKeys.size() < count && GetTickCount() < end)
-    {
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
-            DispatchMessageW(&msg);
+    while (seen_count() < count && GetTickCount() < end)
         Sleep(5);
-    }
 }
 } // namespace
 
@@ -152,7 +155,7 @@ TEST(keyboard_hook, translates_injected_keys)
                {'B', false},
                {VK_LMENU, false},
                {VK_LCONTROL, false}});
-    pump_until(20);
+    wait_until(20);
     platform::unhook_keyboard(hook);
 
     auto downs_of = [](int vk)
@@ -199,7 +202,7 @@ TEST(keyboard_hook, a_modifier_released_before_the_key_is_not_held)
     seenKeys.clear();
     send_keys({{VK_LSHIFT, true}, {VK_LSHIFT, false}, {VK_LCONTROL, true}, {VK_LCONTROL, false}});
     send_keys({{'3', true}, {'3', false}});
-    pump_until(1);
+    wait_until(1);
     platform::unhook_keyboard(hook);
     ASSERT_EQ(seenKeys.size(), 1u);
     EXPECT_EQ(seenKeys[0].code, hotkey::make('3', false, false, false));
