@@ -1,5 +1,4 @@
 #include "platform/data_folder.h"
-#include <knownfolders.h>
 #include <shlobj.h>
 #include <windows.h>
 
