@@ -20,9 +20,10 @@ file_replacement::file_replacement(const juce::File& t, bool tell) : target(t), 
     auto f = std::make_unique<system_file>();
     for (int attempt = 0; attempt < 16 && f->handle == INVALID_HANDLE_VALUE; ++attempt)
     {
-        const auto path =
-            (base + "." + juce::String::toHexString(juce::Random::getSystemRandom().nextInt()) + ".new")
-                .toWideCharPointer();
+        // Kept as a String: a pointer into a temporary would dangle.
+        const auto name =
+            base + "." + juce::String::toHexString(juce::Random::getSystemRandom().nextInt()) + ".new";
+        const wchar_t* path = name.toWideCharPointer();
         f->handle = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (f->handle != INVALID_HANDLE_VALUE)
             f->path = path;
