@@ -92,7 +92,10 @@ capture() { # CODE KEY...: "Custom..." for the second pad, the KEYs pressed, Con
     wait_for '[ "$(import -window "$win" -depth 8 rgb:- | md5sum)" != "$prompt" ]' || fail "the dialog did not show $*"
     [ -n "${E2E_SHOTS:-}" ] && [ "$1" = ctrl+alt+q ] && import -window root "$E2E_SHOTS/capture_dialog.png"
     eval "$(xdotool getwindowgeometry --shell "$win")"
-    # Confirm, as a hand clicks it: over the button first (it lights up), then the click.
+    # Confirm, as a hand clicks it: over the button first (it lights up), then the click. The
+    # pointer leaves the dialog first: the last dialog's Confirm was where this one's is.
+    xdotool mousemove $((X + WIDTH / 2)) $((Y + 5))
+    settled # the pointer's leaving handled and drawn
     prompt=$(import -window "$win" -depth 8 rgb:- | md5sum)
     xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT - 20))
     wait_for '[ "$(import -window "$win" -depth 8 rgb:- | md5sum)" != "$prompt" ]' || fail "Confirm did not light up under the mouse"
