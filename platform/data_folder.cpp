@@ -56,20 +56,10 @@ data_folder_choice choose_data_folder(const juce::File& programFolder, const juc
     return {perUserFolder, true};
 }
 
-static const data_folder_choice& the_choice()
-{
-    static const data_folder_choice choice = choose_data_folder(program_folder(), per_user_data_folder());
-    return choice;
-}
-
 juce::File data_folder()
 {
-    return the_choice().folder;
-}
-
-bool data_folder_is_per_user()
-{
-    return the_choice().perUser;
+    static const auto choice = choose_data_folder(program_folder(), per_user_data_folder());
+    return choice.folder;
 }
 
 juce::File data_file(const juce::String& subPath)

@@ -9,8 +9,6 @@ namespace platform
 juce::File data_folder();
 // Data folder + a sub path written with backslashes ("\\setting\\hotkey.xml").
 juce::File data_file(const juce::String& subPath);
-// Whether data_folder() is the per-user folder rather than the program folder.
-bool data_folder_is_per_user();
 
 // The decision itself, for a program folder and a per-user folder given.
 struct data_folder_choice

@@ -35,7 +35,7 @@ struct x11_hook : juce::Thread
     unsigned repeatDelay = 660, repeatInterval = 40;
     int repeatKey = 0;
     juce::uint32 nextRepeat = 0;
-    int wake[2] = {-1, -1}; // written to stop the thread, or to look at the queue again
+    int wake[2] = {-1, -1}; // written to stop the thread
 
     x11_hook() : juce::Thread("hotkeythread") {}
     ~x11_hook() override
@@ -137,12 +137,12 @@ void x11_hook::run()
     {
         {
             std::lock_guard<std::mutex> g(displayLock);
+            read_events(); // first: a release already there ends the repeat
             if (repeatKey != 0 && (juce::int32)(juce::Time::getMillisecondCounter() - nextRepeat) >= 0)
             {
                 nextRepeat += repeatInterval;
                 deliver(XI_RawKeyPress, repeatKey);
             }
-            read_events(); // also what Xlib took in while answering a request
         }
         int timeout = -1;
         if (repeatKey != 0)

@@ -1,6 +1,7 @@
 // Where the user's files go: the program folder while the user can write its setting/, else a
 // folder of the user's own, filled once with what the program folder ships.
 #include "platform/data_folder.h"
+#include "platform/file_replace.h"
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -133,4 +134,44 @@ TEST(data_folder, the_users_folder_follows_xdg_data_home)
     unsetenv("XDG_DATA_HOME");
     EXPECT_EQ(platform::per_user_data_folder(), home.getChildFile(".local/share/rx40panel"));
     if (saved.isNotEmpty()) setenv("XDG_DATA_HOME", saved.toRawUTF8(), 1);
+}
+
+// The shipped files copied to a user's folder on a full disk: each one that did not fit is
+// reported with its path in that folder, the folder is there for what fits later, and the next
+// start does not copy again. RX40_SMALL_DISK names a folder on a small file system of its own.
+TEST_F(data_folder_choice, small_disk_the_shipped_files_that_do_not_fit_are_reported)
+{
+    const auto* disk = std::getenv("RX40_SMALL_DISK");
+    if (disk == nullptr || *disk == 0) GTEST_SKIP() << "RX40_SMALL_DISK is not set";
+    const auto home = juce::File(juce::String::fromUTF8(disk)).getChildFile("home");
+    ASSERT_TRUE(home.createDirectory());
+    chmod(home.getFullPathName().toRawUTF8(), 0777);
+    perUser = home.getChildFile("rx40panel");
+    // Every byte taken: blocks, then ever smaller writes.
+    {
+        juce::FileOutputStream out(home.getChildFile("filler"));
+        const std::string block(65536, 'f');
+        for (size_t size = block.size(); size > 0; size /= 2)
+            for (int i = 0; i < 100000 && out.write(block.data(), size) && out.getStatus().wasOk(); ++i)
+                out.flush();
+    }
+    make_program_folder_read_only();
+    juce::StringArray reported;
+    platform::set_save_failure_hook([&](const juce::File& f)
+                                    { reported.add(f.getRelativePathFrom(perUser)); });
+    const auto choice = choose();
+    platform::set_save_failure_hook(nullptr);
+    EXPECT_EQ(choice.folder, perUser);
+    reported.sort(false);
+    EXPECT_EQ(reported, juce::StringArray("setting/list_new.xml", "setting/set.ini", "sound/applause.mp3",
+                                          "sound/ding.mp3"));
+    EXPECT_TRUE(perUser.isDirectory());
+    EXPECT_EQ(home.findChildFiles(juce::File::findDirectories, false, "*").size(), 1)
+        << "a staging folder was left";
+
+    home.getChildFile("filler").deleteFile();
+    reported.clear();
+    choose();
+    EXPECT_FALSE(perUser.getChildFile("sound/ding.mp3").exists()) << "the defaults came again";
+    home.deleteRecursively();
 }
