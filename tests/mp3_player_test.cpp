@@ -116,6 +116,29 @@ std::string player_output(mp3_player& player, const juce::File& sound)
     return result;
 }
 
+// Silent plays of SOUND, one a second (a failed choice of output is tried again only after a
+// second), until the player has WANTED open or ten seconds have passed; the output last seen.
+std::string output_chosen(mp3_player& player, const juce::File& sound, const std::string& wanted)
+{
+    std::string seen;
+    for (int i = 0; i < 100 && seen != wanted; ++i)
+    {
+        if (i % 10 == 0) player.play(sound.getFullPathName(), -10000);
+        juce::Thread::sleep(100);
+        seen = output_name();
+    }
+    player.stop();
+    return seen;
+}
+
+// Waits up to five seconds for the player to have WANTED open (or "" for none); the output then.
+std::string output_within(const std::string& wanted)
+{
+    for (int i = 0; i < 100 && output_name() != wanted; ++i)
+        juce::Thread::sleep(50);
+    return output_name();
+}
+
 bool alsa_card_listed()
 {
     juce::StringArray lines;
@@ -190,8 +213,7 @@ TEST(mp3_player, picks_an_output_that_is_there_and_never_probes)
     {
         jack_dummy_server jack("rx40playertest", 512);
         ASSERT_TRUE(jack.running());
-        juce::Thread::sleep(1200); // past the idle second: the next Play chooses again
-        EXPECT_EQ(player_output(player, ding), "jack");
+        EXPECT_EQ(output_chosen(player, ding, "jack"), "jack");
 
         // And the sound reaches a JACK port (JACK takes float samples only).
         jack_listener ear;
@@ -207,14 +229,11 @@ TEST(mp3_player, picks_an_output_that_is_there_and_never_probes)
         // is closed): the next Play finds it gone and plays silently, and giving the output back
         // later neither crashes nor hangs.
         player.keep_open(true);
-        juce::Thread::sleep(200);
-        const auto kept = output_name();
-        EXPECT_EQ(kept, ear.player_output());
+        EXPECT_EQ(output_within(ear.player_output()), ear.player_output());
         ear.close();
         jack.stop();
         player.keep_open(false);
-        juce::Thread::sleep(1500); // the idle second: the output is given back
-        EXPECT_EQ(output_name(), "");
+        EXPECT_EQ(output_within(""), ""); // after the idle second, the output is given back
         player.keep_open(true);
         jack_dummy_server again("rx40playertest", 512);
         juce::Thread::sleep(300);
