@@ -1,3 +1,4 @@
+#include "app/panel_command.h"
 #include "app/plugin_host_app.h"
 #include "app/remote_control.h"
 #include "platform/program_arguments.h"
@@ -5,11 +6,11 @@
 JUCE_CREATE_APPLICATION_DEFINE(PluginHostApp)
 
 // A start with arguments is a command for the running copy: it never opens a window, and does its
-// work before the framework's windowing starts.
+// work before the framework's windowing starts. "--hidden" alone starts the panel itself.
 extern "C" JUCE_MAIN_FUNCTION
 {
     const auto args = platform::program_arguments(JUCE_MAIN_FUNCTION_ARGS);
-    if (!args.isEmpty())
+    if (!args.isEmpty() && panel_command::parse(args).what != panel_command::start_hidden)
     {
         platform::attach_parent_console();
         return run_command_line(PluginHostApp::application_name(), args);

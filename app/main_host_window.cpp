@@ -3,14 +3,14 @@
 #include "platform/process_priority.h"
 #include "skin/dialog_lookfeel.h"
 
-MainHostWindow::MainHostWindow()
+MainHostWindow::MainHostWindow(bool shown)
     : DocumentWindow(PluginHostApp::application_name(), juce::Colour(211, 211, 211),
                      DocumentWindow::allButtons, true)
 {
     skin::set_width_flag(0);
     centreWithSize(1008, 600);
     setContentOwned(new main_panel(), false);
-    setVisible(true);
+    setVisible(shown);
     platform::raise_process_priority();
 }
 

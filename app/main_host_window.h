@@ -6,7 +6,8 @@
 class MainHostWindow : public juce::DocumentWindow
 {
   public:
-    MainHostWindow();
+    // SHOWN false: the window starts in the tray.
+    explicit MainHostWindow(bool shown = true);
     ~MainHostWindow() override;
 
     void closeButtonPressed() override;

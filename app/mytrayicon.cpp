@@ -1,5 +1,7 @@
 #include "app/mytrayicon.h"
 #include "app/version_report.h"
+#include "platform/autostart.h"
+#include "platform/display.h"
 #include "platform/program_folder.h"
 #include "platform/tray_notification.h"
 #include "platform/ui_language.h"
@@ -7,9 +9,22 @@
 #include "skin/tip_box.h"
 #include <cstdio>
 
+namespace
+{
+juce::Image icon_image()
+{
+    return juce::ImageCache::getFromFile(platform::program_file("\\icon.png"));
+}
+} // namespace
+
+bool mytrayicon::can_show(int waitMs)
+{
+    return icon_image().isValid() && platform::notification_area_available(waitMs);
+}
+
 mytrayicon::mytrayicon(juce::Component* ownerWindow) : owner(ownerWindow)
 {
-    const auto icon = juce::ImageCache::getFromFile(platform::program_file("\\icon.png"));
+    const auto icon = icon_image();
     if (icon.isValid()) // no icon file: no icon in the tray
     {
         // The tray sizes the icon from the window's hints when it docks, so they come first.
@@ -68,6 +83,7 @@ juce::PopupMenu mytrayicon::tray_menu()
     juce::PopupMenu menu;
     menu.addItem(1, tr("导出版本信息", "Export Version Info"));
     menu.addItem(2, tr("关于面板", "About Panel"));
+    menu.addItem(4, tr("开机自动启动", "Start with the system"), true, platform::autostart_on());
     menu.addItem(3, tr("退出面板", "Exit Panel"));
     return menu;
 }
@@ -101,4 +117,15 @@ void mytrayicon::menu_chosen(int item)
     }
     else if (item == 1)
         export_version_report();
+    else if (item == 4)
+    {
+        const bool on = !platform::autostart_on();
+        const auto program = platform::program_executable();
+        std::printf("start with the system: %s\n", on ? "on" : "off");
+        if (!platform::set_autostart(on, program))
+            skin::show_tip_async(
+                juce::MessageBoxIconType::WarningIcon,
+                platform::tr("无法更改开机自动启动：", "Could not change starting with the system: ") +
+                    platform::autostart_place());
+    }
 }

@@ -3,7 +3,7 @@
 #include <juce_gui_extra/juce_gui_extra.h>
 
 // The program in the notification area: a left click shows the hidden window, a right click
-// offers the version report, the about box and exit.
+// offers the version report, the about box, starting with the system and exit.
 // Its tooltip also shows a wireless unit's battery (the framework's own tooltip where the system
 // tray has none).
 class mytrayicon : public juce::SystemTrayIconComponent,
@@ -15,9 +15,14 @@ class mytrayicon : public juce::SystemTrayIconComponent,
     ~mytrayicon() override;
 
     void mouseDown(const juce::MouseEvent& e) override;
-    // 1 version report, 2 about box, 3 exit; anything else nothing.
+    // 1 version report, 2 about box, 3 exit, 4 start with the system on or off; anything else
+    // nothing.
     static void menu_chosen(int item);
+    // Its check mark read from the login entry as it is now.
     static juce::PopupMenu tray_menu();
+    // True when an icon would be seen in the tray (its image is there and a tray runs), waiting
+    // up to waitMs for a tray to start.
+    static bool can_show(int waitMs);
     // A wireless unit's battery level 1-6, 0 when none is connected.
     void show_battery(int level);
 

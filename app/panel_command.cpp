@@ -36,6 +36,10 @@ panel_command panel_command::parse(const juce::StringArray& args)
     {
         if (exactly(0, "--help")) c.what = help;
     }
+    else if (word == "--hidden")
+    {
+        if (exactly(0, "--hidden")) c.what = start_hidden;
+    }
     else if (word == "--version")
     {
         if (exactly(0, "--version")) c.what = version;
@@ -116,6 +120,8 @@ juce::String usage_text()
 {
     return "usage: rx40panel [COMMAND]\n"
            "Without a command: start the panel, or show the running panel's window.\n"
+           "  --hidden                    start with the window hidden in the tray (as at login),\n"
+           "                              or do nothing when the panel runs already\n"
            "A command goes to the running panel of this user, which answers here:\n"
            "  --status [--json]           the device, its battery, mode, volumes and mutes\n"
            "  --set NAME=VALUE ...        change fields of the device record in one step\n"

@@ -15,7 +15,8 @@ struct panel_command
 {
     enum kind
     {
-        show, // no arguments: show the running copy's window
+        show,         // no arguments: show the running copy's window
+        start_hidden, // "--hidden": start with the window in the tray (the login entry's start)
         status,
         set,
         mode,

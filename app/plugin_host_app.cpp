@@ -1,5 +1,6 @@
 #include "app/plugin_host_app.h"
 #include "app/locale_prompt.h"
+#include "app/panel_command.h"
 #include "app/remote_control.h"
 #include "app/save_failure_notice.h"
 #include "device/devbridge_api.h"
@@ -60,6 +61,8 @@ juce::ApplicationProperties* PluginHostApp::properties()
 
 void PluginHostApp::initialise(const juce::String&)
 {
+    const bool hiddenStart =
+        panel_command::parse(getCommandLineParameterArray()).what == panel_command::start_hidden;
     if (const auto problem = platform::display_problem(); problem.isNotEmpty())
     {
         std::fprintf(stderr, "%s\n", problem.toRawUTF8());
@@ -75,6 +78,13 @@ void PluginHostApp::initialise(const juce::String&)
         });
     if (singleInstance->another_copy_runs())
     {
+        // The login entry beside a copy the user started already: that copy stays as it is.
+        if (hiddenStart)
+        {
+            std::printf("rx40panel runs already: nothing to do\n");
+            quit();
+            return;
+        }
         // A bare second start: the running copy shows its window.
         if (run_command_line(getApplicationName(), {}) == exit_status::ok)
             std::printf("rx40panel runs already: its window is shown\n");
@@ -96,7 +106,12 @@ void PluginHostApp::initialise(const juce::String&)
     appProperties = std::make_unique<juce::ApplicationProperties>();
     appProperties->setStorageParameters(properties_options());
 
-    mainWindow = std::make_unique<MainHostWindow>();
+    // Hidden only where the tray icon can bring the window back; a desktop that starts its tray
+    // beside the panel at login gets a few seconds.
+    const bool hidden = hiddenStart && mytrayicon::can_show(5000);
+    if (hiddenStart)
+        std::printf("window %s\n", hidden ? "hidden in the tray" : "shown: no tray to hide it in");
+    mainWindow = std::make_unique<MainHostWindow>(!hidden);
     mainWindow->setResizable(false, false);
     mainWindow->setTitleBarHeight(34);
     trayIcon = std::make_unique<mytrayicon>(mainWindow.get());
@@ -129,6 +144,7 @@ command_channel::answer PluginHostApp::answer_command(const juce::StringArray& a
 {
     auto* app = dynamic_cast<PluginHostApp*>(juce::JUCEApplication::getInstance());
     const auto command = panel_command::parse(args);
+    if (command.what == panel_command::start_hidden) return {};
     if (command.what == panel_command::show)
     {
         if (app != nullptr) app->anotherInstanceStarted({});

@@ -2,9 +2,16 @@
 
 namespace platform
 {
+juce::File program_executable()
+{
+    // The framework's "current executable" is argv[0] taken from the working folder on Linux
+    // ("rx40panel" started from PATH would be ./rx40panel); the process's own file is not.
+    return juce::File::getSpecialLocation(juce::File::hostApplicationPath);
+}
+
 juce::File program_folder()
 {
-    return juce::File::getSpecialLocation(juce::File::currentExecutableFile).getParentDirectory();
+    return program_executable().getParentDirectory();
 }
 
 juce::File child_of(const juce::File& folder, const juce::String& subPath)

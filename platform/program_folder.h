@@ -3,6 +3,9 @@
 
 namespace platform
 {
+// The running executable, links resolved: started through a link or from PATH, it is still the
+// file in the program folder.
+juce::File program_executable();
 // The folder of the running executable; every program path starts here.
 juce::File program_folder();
 // Program folder + a sub path written with backslashes ("\\setting\\set.ini").

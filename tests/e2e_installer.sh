@@ -1,7 +1,8 @@
 #!/bin/bash
 # The installer under Wine, in a fresh prefix of its own: silent install with and without the
 # virtual device, an upgrade while the installed panel runs, the maker's devbridge.dll kept,
-# the 32-bit folder for a 32-bit devbridge.dll, and a silent uninstall that keeps the settings.
+# the 32-bit folder for a 32-bit devbridge.dll, a silent uninstall that keeps the settings and
+# one that removes them, each taking the user's login entry with it.
 #   e2e_installer.sh SETUP_EXE DIST64 DIST32   (DISPLAY set: run by tools/test-windows.sh)
 set -u
 setup=$1 dist64=$2 dist32=$3
@@ -49,14 +50,16 @@ install /DEVSIM || fail "the silent install failed"
 same_program "$pf" "$dist64"
 cmp -s "$pf/devbridge.dll" "$dist64/devbridge.dll" || fail "the virtual device was not installed"
 for f in LICENSE.txt THIRD_PARTY_NOTICES.txt uninstall.exe; do [ -f "$pf/$f" ] || fail "no $f"; done
-[ -d "$pf/setting" ] && [ -d "$pf/wav" ] || fail "no setting or wav folder"
+[ ! -e "$pf/setting" ] && [ ! -e "$pf/wav" ] || fail "folders for the user's files in the program folder"
 [ -f "$shortcut" ] || fail "no Start-menu shortcut"
 wine reg query "$key" /v DisplayVersion 2>/dev/null | grep -q "$(head -1 "$dist64/current_version.txt")" ||
     fail "no entry in the installed programs"
 start_panel "$pf"
 connected_within 20 || fail "the installed panel did not connect to the virtual device"
 
-# 2. An upgrade while it runs: stopped first, files replaced, the user's files kept.
+# 2. An upgrade while it runs: stopped first, files replaced, the user's files kept (also those
+# an earlier version kept in the program folder).
+mkdir -p "$pf/setting"
 printf '[pset]\r\nlanguage=0\r\n[sset]\r\ntexiaoVol=42\r\n' >"$pf/setting/set.ini"
 cp "$pf/setting/set.ini" "$work/set.ini"
 cp "$dist64/sound/ding.mp3" "$pf/sound/my own sound.mp3"
@@ -97,7 +100,15 @@ same_program "$c/maker32" "$dist32"
 cmp -s "$c/maker32/devbridge.dll" "$dist32/devbridge.dll" || fail "the 32-bit library changed"
 wine reg query "$key" /v Width 2>/dev/null | grep -q 32 || fail "the entry does not say 32-bit"
 
-# 5. A silent uninstall of the first folder: program, shortcut and entry gone; settings kept.
+# 5. A silent uninstall of the first folder: program, shortcut and entry gone; settings kept,
+# the login entry gone.
+run_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Run'
+appdata="$c/users/$(id -un)/AppData/Roaming/rx40panel"
+login_entry() { wine reg add "$run_key" /v rx40panel /d 'rx40panel.exe --hidden' /f >/dev/null 2>&1; }
+login_entry_left() { wine reg query "$run_key" /v rx40panel >/dev/null 2>&1; }
+mkdir -p "$appdata/setting"
+cp "$work/set.ini" "$appdata/setting/set.ini"
+login_entry
 install >/dev/null # the entry names the Program Files folder again
 # It copies itself to the temporary folder and goes on from there: wait for its last step.
 wine "$pf/uninstall.exe" /S </dev/null >/dev/null 2>&1
@@ -109,4 +120,15 @@ wait_s=30 wait_for '! wine reg query "$key" && [ ! -e "$pf/rx40panel.exe" ] && [
 wine reg query "$key" >/dev/null 2>&1 && fail "the entry was left"
 cmp -s "$pf/setting/set.ini" "$work/set.ini" || fail "the uninstall did not keep set.ini"
 [ -f "$pf/sound/my own sound.mp3" ] || fail "the uninstall did not keep the imported sound"
+cmp -s "$appdata/setting/set.ini" "$work/set.ini" || fail "the uninstall did not keep the user's data folder"
+login_entry_left && fail "the uninstall left the login entry"
+
+# 6. The same with the user's files removed: the program folder's and the user's data folder.
+login_entry
+install >/dev/null
+wine "$pf/uninstall.exe" /S /REMOVEUSERFILES </dev/null >/dev/null 2>&1
+wait_s=30 wait_for '! wine reg query "$key" && [ ! -e "$appdata" ] && [ ! -e "$pf/setting" ]'
+[ ! -e "$appdata" ] || fail "the user's data folder was left: $(ls -R "$appdata")"
+[ ! -e "$pf/setting" ] && [ ! -e "$pf/sound" ] || fail "the user's files in the program folder were left: $(ls -R "$pf")"
+login_entry_left && fail "the uninstall left the login entry"
 echo "PASS"

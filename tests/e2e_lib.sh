@@ -1,13 +1,14 @@
 # Shared by the end-to-end tests: a private copy of the program folder, a virtual X server,
 # the real panel with the virtual device, and screen helpers. Source it, then call
-# e2e_prepare DIST, adjust "$work/prog" if needed, then e2e_start.
+# e2e_prepare DIST, adjust "$work/prog" if needed, then e2e_start. An installed program instead:
+# e2e_folder (its folder) and e2e_program (the command that starts it) set before e2e_start.
 set -u
 . "$(dirname "${BASH_SOURCE[0]}")/e2e_wait.sh"
 work=$(mktemp -d)
 panel="" xvfb=""
 trap 'kill $panel $xvfb 2>/dev/null; rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*"; [ -f "$work/panel.out" ] && tail -20 "$work/panel.out"; exit 1; }
-devsim() { ${run_as[@]+"${run_as[@]}"} "$work/prog/rx40-devsim" "$@"; }
+devsim() { ${run_as[@]+"${run_as[@]}"} "${e2e_folder:-$work/prog}/rx40-devsim" "$@"; }
 pixel() { import -window root -crop "1x1+$1+$2" -depth 8 txt:- | tail -1 | grep -o '#[0-9A-F]\{6\}'; }
 # Screen position of a point given in main-page coordinates.
 at() { echo $((cx + $1)) $((cy + $2)); }
@@ -18,7 +19,7 @@ sent_count() { devsim log | grep -c "^${1:-SendUIPara} "; }
 # A round trip through the running panel's message thread: whatever an event seen to have
 # arrived started there has finished.
 # (As the panel's user: ${run_as[@]} when a test runs it as another.)
-panel_settled() { ${run_as[@]+"${run_as[@]}"} "$work/prog/rx40panel" --status >/dev/null 2>&1 || true; }
+panel_settled() { ${run_as[@]+"${run_as[@]}"} "${e2e_program:-$work/prog/rx40panel}" --status >/dev/null 2>&1 || true; }
 
 e2e_prepare() {
     cp -r "$1" "$work/prog"
@@ -42,7 +43,7 @@ e2e_start() {
     # What a test needs on the display before the panel starts (a notification area).
     if declare -F e2e_start_hook >/dev/null; then e2e_start_hook; fi
 
-    ${run_as[@]+"${run_as[@]}"} "$work/prog/rx40panel" >"$work/panel.out" 2>&1 &
+    ${run_as[@]+"${run_as[@]}"} "${e2e_program:-$work/prog/rx40panel}" >"$work/panel.out" 2>&1 &
     panel=$!
     # The window mapped, and the device's record read (the line the device link writes for
     # each event).

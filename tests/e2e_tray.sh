@@ -1,7 +1,8 @@
 #!/bin/bash
 # The real panel under Xvfb with a real notification area (trayer): the icon docks, a left
 # click shows the hidden window, the menu's first item writes the version report with the
-# virtual device's information, and its third item quits with the two shutdown records.
+# virtual device's information, its fourth writes the login entry that starts the panel hidden in
+# the tray (shown where no tray runs), and its last quits with the two shutdown records.
 . "$(dirname "$0")/e2e_lib.sh"
 e2e_prepare "$1"
 command -v trayer >/dev/null || fail "trayer is not installed"
@@ -49,10 +50,60 @@ wait_for 'xdotool search --onlyvisible --name "^提示$"' || fail "no confirmati
 xdotool key Return # the confirmation
 wait_for '! xdotool search --onlyvisible --name "^提示$"' || fail "the confirmation did not close"
 
-# Item 3: quit, with the two shutdown records.
-: >"$RX40_DEVSIM_LOG"
+# The fourth item: start with the system. The entry is a valid desktop file that starts this
+# program hidden.
+entry=$HOME/.config/autostart/rx40panel.desktop
 menu Down Down Down Return
-wait_for '! kill -0 $panel' || fail "the panel did not quit from the tray menu"
-records=$(sed -n 's/^SendUIPara //p' "$RX40_DEVSIM_LOG")
-[ "$(echo "$records" | wc -l)" = 2 ] || fail "expected two shutdown records: $records"
+wait_for '[ -s "$entry" ]' || fail "no autostart entry"
+grep -qx "Exec=\"$work/prog/rx40panel\" --hidden" "$entry" || fail "the entry does not start this program hidden: $(cat "$entry")"
+desktop-file-validate "$entry" || fail "the autostart entry is not a valid desktop file"
+
+# The exit item, last: quit, with the two shutdown records.
+quit_from_menu() {
+    : >"$RX40_DEVSIM_LOG"
+    menu Down Down Down Down Return
+    wait_for '! kill -0 $panel' || fail "the panel did not quit from the tray menu"
+    records=$(sed -n 's/^SendUIPara //p' "$RX40_DEVSIM_LOG")
+    [ "$(echo "$records" | wc -l)" = 2 ] || fail "expected two shutdown records: $records"
+}
+quit_from_menu
+
+# A login: the entry's command starts the panel with its window in the tray and the device
+# connected; a second start of the entry beside it does nothing.
+login() {
+    : >"$work/panel.out"
+    eval "$(sed -n 's/^Exec=//p' "$entry")" >>"$work/panel.out" 2>&1 &
+    panel=$!
+}
+login
+wait_s=30 wait_for 'grep -q "handleMessage\[3\]" "$work/panel.out"' || fail "the hidden panel never got the device's record"
+wait_for '[ -n "$(docked_icon)" ]' || fail "no icon in the tray after a login"
+grep -q "window hidden in the tray" "$work/panel.out" || fail "not started hidden"
+panel_settled
+window_shown && fail "the window shows after a login"
+out=$(eval "$(sed -n 's/^Exec=//p' "$entry")" 2>&1) || fail "a second hidden start failed: $out"
+echo "$out" | grep -q "nothing to do" || fail "a second hidden start did something: $out"
+panel_settled
+window_shown && fail "a second hidden start showed the window"
+icon=$(docked_icon)
+ix=$(echo "$icon" | grep -oE '\+[0-9]+\+[0-9]+$' | cut -d+ -f2) iy=$(echo "$icon" | grep -oE '\+[0-9]+\+[0-9]+$' | cut -d+ -f3)
+xdotool mousemove $((ix)) $((iy + 10)) click 1
+wait_for 'window_shown' || fail "a left click on the icon did not show the window started hidden"
+
+# The item is checked now; choosing it again removes the entry.
+menu Down Down Down
+[ -n "${E2E_SHOTS:-}" ] && import -window root "$E2E_SHOTS/tray_menu_autostart.png"
+xdotool key Return
+wait_for '[ ! -e "$entry" ]' || fail "switching it off left the entry"
+quit_from_menu
+
+# No tray: a hidden start shows the window, or nobody could reach the panel.
+kill $tray
+wait_for '! xwininfo -root -tree | grep -q " 100x32+"' || fail "the tray did not end"
+"$work/prog/rx40panel" --hidden >"$work/panel.out" 2>&1 &
+panel=$!
+wait_s=30 wait_for 'window_shown' || fail "a hidden start without a tray showed no window"
+grep -q "shown: no tray" "$work/panel.out" || fail "the panel did not say why it shows"
+kill $panel
+wait_for '! kill -0 $panel' || fail "the panel did not end"
 echo "PASS"

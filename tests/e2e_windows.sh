@@ -4,7 +4,8 @@
 # downloads from a local HTTPS server, the recorder without an audio device refuses a take, a
 # second start shows the first window, starts with arguments control it (and a silent caller
 # holds up nobody), the tray shows a wireless unit's battery and its low battery balloon once, and
-# the tray menu's exit leaves the shutdown records.
+# the tray menu's exit leaves the shutdown records, and its "start with the system" writes the
+# Run entry that starts the panel hidden in the tray, and removes it again.
 #   e2e_windows.sh DIST SERVER_EXE CERT_DIR SILENT_CALLER_EXE   (run by tools/test-windows.sh:
 #   DISPLAY and WINEPREFIX set, a persistent wineserver running)
 set -u
@@ -184,28 +185,58 @@ grep -q "tray tooltip: Tavri控制面板 - 电量 1/6" "$work/panel.out" || fail
 device_event 4 devsim battery 152
 [ "$(grep -c "tray notification: " "$work/panel.out")" = 1 ] || fail "the low battery balloon came again"
 
-# The tray menu's exit: the two shutdown records, and the process ends with status 0.
-icon=$(xwininfo -root -tree | grep '"Wine System Tray"' | grep -oE '[0-9]+x[0-9]+\+[0-9]+\+[0-9]+' | head -1)
-[ -n "$icon" ] || fail "no tray"
-tx=$(echo "$icon" | cut -d+ -f2) ty=$(echo "$icon" | cut -d+ -f3) th=$(echo "$icon" | cut -dx -f2 | cut -d+ -f1)
-: >"$work/calls.log"
-press $((tx + 12)) $((ty + th - 11)) 3 # the icon: the first, on the tray's bottom row
+# The tray menu. Its items, from the top: report, about, start with the system, exit (the menu
+# has no keyboard focus without a window manager, so they are clicked).
 tray_menu() { xwininfo -root -tree | grep '"menu": ("rx40panel.exe"' | grep -oE '[0-9]+x[0-9]+\+[0-9]+\+[0-9]+' | head -1 | grep .; }
-wait_for tray_menu || fail "the tray menu did not open"
-menu=$(tray_menu)
-[ -n "${E2E_SHOTS:-}" ] && import -window root -crop "400x200+0+0" "$E2E_SHOTS/windows_tray_menu.png"
-# Its last item, "退出面板" (the menu has no keyboard focus without a window manager).
-mw=${menu%%x*} mh=$(echo "$menu" | cut -dx -f2 | cut -d+ -f1) mx=$(echo "$menu" | cut -d+ -f2) my=$(echo "$menu" | cut -d+ -f3)
-press $((mx + mw / 2)) $((my + mh - mh / 6))
-wait_s=15 wait_for '! kill -0 $panel' || fail "the panel did not quit from the tray menu"
-wait $panel
-status=$?
-[ $status = 0 ] || fail "exit status $status"
+choose_from_tray_menu() {
+    local icon tx ty th menu mw mh mx my
+    icon=$(xwininfo -root -tree | grep '"Wine System Tray"' | grep -oE '[0-9]+x[0-9]+\+[0-9]+\+[0-9]+' | head -1)
+    [ -n "$icon" ] || fail "no tray"
+    tx=$(echo "$icon" | cut -d+ -f2) ty=$(echo "$icon" | cut -d+ -f3) th=$(echo "$icon" | cut -dx -f2 | cut -d+ -f1)
+    press $((tx + 12)) $((ty + th - 11)) 3 # the icon: the first, on the tray's bottom row
+    wait_for tray_menu || fail "the tray menu did not open"
+    menu=$(tray_menu)
+    [ -n "${E2E_SHOTS:-}" ] && import -window root -crop "400x200+0+0" "$E2E_SHOTS/windows_tray_menu.png"
+    mw=${menu%%x*} mh=$(echo "$menu" | cut -dx -f2 | cut -d+ -f1) mx=$(echo "$menu" | cut -d+ -f2) my=$(echo "$menu" | cut -d+ -f3)
+    press $((mx + mw / 2)) $((my + mh * (2 * $1 - 1) / 8))
+    wait_for '! tray_menu' || fail "the tray menu stayed open"
+}
+# The exit item: the two shutdown records, and the process ends with status 0.
+quit_from_tray() {
+    : >"$work/calls.log"
+    choose_from_tray_menu 4
+    wait_s=15 wait_for '! kill -0 $panel' || fail "the panel did not quit from the tray menu"
+    wait $panel
+    status=$?
+    [ $status = 0 ] || fail "exit status $status"
+}
+run_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Run'
+login_entry() { wine reg query "$run_key" /v rx40panel 2>/dev/null | tr -d '\r' | sed -n 's/.*REG_SZ *//p'; }
+
+# Start with the system: the user's Run entry starts this program hidden.
+choose_from_tray_menu 3
+wait_for '[ -n "$(login_entry)" ]' || fail "no Run entry"
+entry=$(login_entry)
+[ "$entry" = "\"$(winpath "$prog/rx40panel.exe")\" --hidden" ] || fail "the Run entry is: $entry"
+quit_from_tray
 run 3 --status
 records=$(sed -n 's/^SendUIPara //p' "$work/calls.log" | tr -d '\r')
 [ "$(echo "$records" | wc -l)" = 2 ] || fail "expected two shutdown records: $records"
 [ "$(echo "$records" | head -1 | cut -c23-24)" = "00" ] && [ "$(echo "$records" | tail -1 | cut -c23-24)" = "01" ] ||
     fail "wrong shutdown records: $records"
+
+# A login: the entry's command starts the panel hidden, with its icon in the tray and the device
+# connected; choosing the item again removes the entry.
+program=$(echo "$entry" | cut -d'"' -f2)
+(cd "$work" && exec env $chinese wine "$program" ${entry##*\" }) >"$work/panel.out" 2>&1 &
+panel=$!
+wait_s=30 wait_for '[ "$(events_seen 3)" -gt 0 ]' || fail "the panel started at login never got the device's record"
+panel_settled
+grep -q "window hidden in the tray" "$work/panel.out" || fail "not started hidden"
+[ -z "$(visible Tavri)" ] || fail "the window shows after a login"
+choose_from_tray_menu 3
+wait_for '[ -z "$(login_entry)" ]' || fail "switching it off left the Run entry"
+quit_from_tray
 
 # A device library of the other width: the panel starts, says which panel to install, and shows
 # no device. The fixture is our library with its PE machine field made i386's.

@@ -9,7 +9,7 @@ rm -rf "$gen"
 mkdir -p "$gen"
 
 # What the installer copies: the program folder but the virtual device (an optional component)
-# and the user's folders, which are only created.
+# and the user's empty folders (an installed panel keeps each user's files in their own folder).
 program_files() {
     (cd "$1" && find . -type f ! -name devbridge.dll ! -name rx40-devsim.exe ! -path './setting/*' \
         ! -path './wav/*' | sed 's|^\./||' | LC_ALL=C sort)

@@ -3,6 +3,9 @@
 ; the width that matches an existing devbridge.dll.
 ;   makensis -DVERSION=x.y.z -DDIST64=... -DDIST32=... -DGEN=<generated lists> -DOUTFILE=... rx40panel.nsi
 ; Silent: setup.exe /S [/DEVSIM] [/WIDTH=32|64] [/D=C:\folder]
+;         uninstall.exe /S [/REMOVEUSERFILES]
+; Nothing in the installed folder is written by the panel: each user's settings, sounds and
+; takes go to %APPDATA%\rx40panel (the panel's own choice when it cannot write the folder).
 Unicode true
 Target amd64-unicode
 
@@ -14,6 +17,8 @@ Target amd64-unicode
 
 !define PRODUCT "rx40panel"
 !define UNINST_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\rx40panel"
+!define RUN_KEY "Software\Microsoft\Windows\CurrentVersion\Run"
+!define APPROVED_KEY "Software\Microsoft\Windows\CurrentVersion\Explorer\StartupApproved\Run"
 
 Name "${PRODUCT} ${VERSION}"
 OutFile "${OUTFILE}"
@@ -164,9 +169,6 @@ Section "-program"
   SetOutPath "$INSTDIR"
   File "${GEN}/LICENSE.txt"
   File "${GEN}/THIRD_PARTY_NOTICES.txt"
-  CreateDirectory "$INSTDIR\setting"
-  CreateDirectory "$INSTDIR\sound"
-  CreateDirectory "$INSTDIR\wav"
 SectionEnd
 
 ; The maker's device library is never replaced: ours goes only where there is none.
@@ -228,6 +230,12 @@ FunctionEnd
 Function un.onInit
   SetRegView 64
   StrCpy $RemoveUserFiles 0
+  ${GetParameters} $R0
+  ClearErrors
+  ${GetOptions} $R0 "/REMOVEUSERFILES" $R1
+  ${IfNot} ${Errors}
+    StrCpy $RemoveUserFiles 1
+  ${EndIf}
 FunctionEnd
 
 Function un.KeepPage
@@ -260,12 +268,18 @@ Section "Uninstall"
     Delete "$INSTDIR\devbridge.dll"
     Delete "$INSTDIR\rx40-devsim.exe"
   ${EndIf}
+  ; The uninstalling user's login entry goes with the program it starts.
+  DeleteRegValue HKCU "${RUN_KEY}" "${PRODUCT}"
+  DeleteRegValue HKCU "${APPROVED_KEY}" "${PRODUCT}"
   ${If} $RemoveUserFiles = 1
     RMDir /r "$INSTDIR\setting"
     RMDir /r "$INSTDIR\sound"
     RMDir /r "$INSTDIR\wav"
+    SetShellVarContext current
+    RMDir /r "$APPDATA\${PRODUCT}"
   ${Else}
     ; the user's own files stay; empty folders go
+    RMDir "$INSTDIR\setting"
     RMDir "$INSTDIR\sound"
     RMDir "$INSTDIR\wav"
   ${EndIf}

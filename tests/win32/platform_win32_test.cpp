@@ -1,6 +1,7 @@
 // The platform layer on the real Win32 APIs (run under Wine by ctest).
 #include "app/version_report.h"
 #include "device/devbridge_api.h"
+#include "platform/autostart.h"
 #include "platform/dynamic_library.h"
 #include "platform/keyboard_hook.h"
 #include "platform/program_folder.h"
@@ -301,4 +302,30 @@ TEST(runtime_libraries, mp3_export_through_the_ansi_code_page)
     EXPECT_EQ(export_mp3(wav.getFullPathName(), mp3.getFullPathName()), 0);
     EXPECT_GT(mp3.getSize(), 4000);
     encoder.deleteFile();
+}
+
+// The user's Run entry, and the task manager's switch beside it (first byte odd: off).
+TEST(autostart, the_run_entry_as_it_is_in_the_registry)
+{
+    const auto program = platform::program_executable();
+    const wchar_t* approved = L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\StartupApproved\\Run";
+    ASSERT_TRUE(platform::set_autostart(true, program));
+    EXPECT_TRUE(platform::autostart_on());
+    wchar_t value[1024] = {};
+    DWORD size = sizeof(value);
+    ASSERT_EQ(RegGetValueW(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Run",
+                           L"rx40panel", RRF_RT_REG_SZ, nullptr, value, &size),
+              ERROR_SUCCESS);
+    EXPECT_EQ(juce::String(value), "\"" + program.getFullPathName() + "\" --hidden");
+
+    const BYTE off[12] = {3};
+    ASSERT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, approved, L"rx40panel", REG_BINARY, off, sizeof(off)),
+              ERROR_SUCCESS);
+    EXPECT_FALSE(platform::autostart_on());
+    ASSERT_TRUE(platform::set_autostart(true, program)); // on again: the switch goes
+    EXPECT_TRUE(platform::autostart_on());
+
+    ASSERT_TRUE(platform::set_autostart(false, program));
+    EXPECT_FALSE(platform::autostart_on());
+    EXPECT_TRUE(platform::set_autostart(false, program));
 }

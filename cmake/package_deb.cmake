@@ -1,0 +1,40 @@
+# The Debian package: the program folder in /opt/rx40panel (read-only to users: their files go
+# to their own data folder), a link in /usr/bin, the desktop entry, icon and AppStream metadata.
+#   cpack -G DEB   (in the build folder) -> rx40panel_<version>_amd64.deb
+set(RX40_PKG ${CMAKE_BINARY_DIR}/package)
+file(MAKE_DIRECTORY ${RX40_PKG})
+file(CREATE_LINK /opt/rx40panel/rx40panel ${RX40_PKG}/rx40panel SYMBOLIC)
+string(TIMESTAMP RX40_RELEASE_DATE "%Y-%m-%d" UTC) # SOURCE_DATE_EPOCH where set
+configure_file(${CMAKE_SOURCE_DIR}/packaging/linux/io.github.rx40panel.metainfo.xml
+               ${RX40_PKG}/io.github.rx40panel.metainfo.xml @ONLY)
+
+# The user's folders stay out: without them an installed panel uses the per-user folder even
+# when root starts it. Leftovers of runs from the build folder stay out too.
+install(DIRECTORY ${DIST}/ DESTINATION opt/rx40panel USE_SOURCE_PERMISSIONS
+        PATTERN "setting" EXCLUDE PATTERN "wav" EXCLUDE PATTERN "log.log" EXCLUDE PATTERN "*.sock" EXCLUDE)
+install(FILES ${RX40_PKG}/rx40panel DESTINATION usr/bin)
+install(FILES packaging/linux/rx40panel.desktop DESTINATION usr/share/applications)
+install(FILES tools/icon.png DESTINATION usr/share/icons/hicolor/32x32/apps RENAME rx40panel.png)
+install(FILES ${RX40_PKG}/io.github.rx40panel.metainfo.xml DESTINATION usr/share/metainfo)
+install(FILES LICENSE DESTINATION usr/share/doc/rx40panel RENAME copyright)
+install(FILES packaging/windows/THIRD_PARTY_NOTICES.txt DESTINATION usr/share/doc/rx40panel)
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME rx40panel)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGING_INSTALL_PREFIX /)
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Control panel for the RX40 USB microphone and sound card")
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
+    "Control panel for the RX40 USB microphone and sound card\n"
+    " Shows the connected RX40, KQ3, KQ3X, LN7 or LN5 unit and edits its hardware settings,\n"
+    " keeps a library of effect presets, plays MP3 effects from pads and global hotkeys, and\n"
+    " records the device's input to WAV or FLAC with export to MP3.")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "rx40panel developers <rx40panel@localhost>")
+set(CPACK_DEBIAN_PACKAGE_SECTION sound)
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://github.com/rx40panel/rx40panel")
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+# What the files link, found by dpkg-shlibdeps, and what the framework opens at run time.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libxext6, libxrandr2, libxinerama1, libxcursor1")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "ca-certificates, fonts-wqy-zenhei | fonts-noto-cjk, libjack-jackd2-0 | libjack0")
+include(CPack)
