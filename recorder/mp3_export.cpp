@@ -116,8 +116,9 @@ int export_mp3(const juce::String& inputPath, const juce::String& outputPath, co
             stopped = true;
             break;
         }
-    // A write that failed (a full disk) leaves a cut file: a failure, not "the end".
-    const bool complete = closeCoder() == 0 && step > 0 && !stopped;
+    // A write that failed (a full disk) leaves a cut file: a failure, not "the end". A stop skips
+    // the close, which would encode the rest of the take first (and keep Cancel waiting for it).
+    const bool complete = !stopped && closeCoder() == 0 && step > 0;
     endCoder();
     platform::free_library(library);
     return complete ? 0 : -1;

@@ -362,7 +362,7 @@ void recPanel::save_to(juce::String path)
             saveButton.setEnabled(couldSave);
             save_ended(kind, target, haveTake, outcome);
         });
-    job->launchThread();
+    job->launchThread(juce::Thread::Priority::low); // the keys and the window come first
 }
 
 void recPanel::save_ended(save_kind kind, const juce::File& target, bool haveTake, save_job::outcome outcome)

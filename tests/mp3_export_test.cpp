@@ -151,11 +151,14 @@ TEST_F(mp3_export, progress_and_stop)
     EXPECT_TRUE(std::is_sorted(shares.begin(), shares.end()));
     EXPECT_GT(shares.back(), 0.9);
     EXPECT_LE(shares.back(), 0.99);
+    const auto whole = mp3.getFile().getSize();
 
+    // A stop ends the work there: the rest is not encoded on the way out.
     int calls = 0;
     EXPECT_EQ(export_mp3(wav.getFile().getFullPathName(), mp3.getFile().getFullPathName(),
                          [&](double) { return ++calls < 3; }),
               -1);
     EXPECT_EQ(calls, 3);
+    EXPECT_LT(mp3.getFile().getSize(), whole / 4);
     EXPECT_EQ(export_mp3(wav.getFile().getFullPathName(), mp3.getFile().getFullPathName()), 0);
 }

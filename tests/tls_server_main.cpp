@@ -26,8 +26,8 @@ int main(int argc, char** argv)
     std::ifstream in(argv[3], std::ios::binary);
     std::stringstream body;
     body << in.rdbuf();
-    const std::string response = tls_test_server::response(
-        "Content-Type: text/xml", body.str(), argc > 6 ? argv[6] : "HTTP/1.1 200 OK");
+    const std::string response = tls_test_server::response("Content-Type: text/xml", body.str(),
+                                                           argc > 6 ? argv[6] : "HTTP/1.1 200 OK");
     const std::string delayFile = argc > 5 ? argv[5] : "";
 
     tls_test_server server(argv[1], argv[2],
