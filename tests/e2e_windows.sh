@@ -196,8 +196,8 @@ choose_from_tray_menu() {
     press $((tx + 12)) $((ty + th - 11)) 3 # the icon: the first, on the tray's bottom row
     wait_for tray_menu || fail "the tray menu did not open"
     menu=$(tray_menu)
-    [ -n "${E2E_SHOTS:-}" ] && import -window root -crop "400x200+0+0" "$E2E_SHOTS/windows_tray_menu.png"
     mw=${menu%%x*} mh=$(echo "$menu" | cut -dx -f2 | cut -d+ -f1) mx=$(echo "$menu" | cut -d+ -f2) my=$(echo "$menu" | cut -d+ -f3)
+    [ -n "${E2E_SHOTS:-}" ] && sleep 0.5 && import -window root -crop "$((mw + 40))x$((mh + 40))+$((mx > 20 ? mx - 20 : 0))+$((my > 20 ? my - 20 : 0))" "$E2E_SHOTS/windows_tray_menu$1.png"
     press $((mx + mw / 2)) $((my + mh * (2 * $1 - 1) / 8))
     wait_for '! tray_menu' || fail "the tray menu stayed open"
 }
