@@ -13,6 +13,7 @@
 #include "platform/repaint_pump.h"
 #include "platform/ui_language.h"
 #include "platform/user_settings.h"
+#include "skin/tip_box.h"
 #include <cstdio>
 
 juce::String PluginHostApp::application_name()
@@ -97,6 +98,8 @@ void PluginHostApp::initialise(const juce::String&)
     // Decided here, once: the first start in a new per-user folder copies the shipped files.
     std::printf("data folder: %s\n", platform::data_folder().getFullPathName().toRawUTF8());
     device_hooks().after_device_info = [] { locale_prompt(); };
+    device_hooks().library_notice = [](const juce::String& text)
+    { skin::show_tip_async(juce::MessageBoxIconType::WarningIcon, text); };
 
     repaintPump = platform::start_repaint_pump();
     dialogLook.setUsingNativeAlertWindows(true);

@@ -1,6 +1,7 @@
 #include "app/remote_control.h"
 #include "app/version_report.h"
 #include "device/connected_model.h"
+#include "device/devbridge_api.h"
 #include "device/ui_para_fields.h"
 #include "pages/left_panel.h"
 #include "platform/data_folder.h"
@@ -58,6 +59,7 @@ juce::String status_json(left_panel& page)
     const int level = battery_of(page);
     object->setProperty("battery", level > 0 ? juce::var(level) : juce::var());
     object->setProperty("dataFolder", platform::data_folder().getFullPathName());
+    object->setProperty("library", devbridge_api::process_binding().in_use());
     const auto& record = page.device_link().record();
     for (int i = 0; i < ui_para::size; ++i)
         object->setProperty(ui_para_fields::at(i).name, (int)record.bytes()[i]);

@@ -1,4 +1,5 @@
 #include "app/version_report.h"
+#include "device/devbridge_api.h"
 #include "device/device_info.h"
 #include "device/hard_panel.h"
 #include "platform/data_folder.h"
@@ -47,7 +48,8 @@ juce::String version_report_text(const version_facts& f, bool english)
     t << u8("\r\n系统信息:\r\n") << u8("  系统版本:") << f.versionText << "\r\n"
       << u8("  对应系统:") << f.systemName << "\r\n"
       << u8("  系统位数:") << (f.is64 ? u8("64位系统") : u8("32位系统")) << "\r\n";
-    t << u8("\r\n程序信息:\r\n") << u8("  数据文件夹:") << f.dataFolder << "\r\n";
+    t << u8("\r\n程序信息:\r\n") << u8("  数据文件夹:") << f.dataFolder << "\r\n"
+      << u8("  设备库:") << f.library << "\r\n";
     return t;
 }
 
@@ -65,6 +67,7 @@ version_facts current_version_facts()
     f.is64 = platform::system_is_64_bit();
     if (auto* link = the_hard_panel()) f.deviceInfo = link->device_info();
     f.dataFolder = platform::data_folder().getFullPathName();
+    f.library = devbridge_api::process_binding().in_use();
     return f;
 }
 

@@ -11,6 +11,7 @@ struct version_facts
     bool is64 = true;
     const uint8_t* deviceInfo = nullptr; // 250 bytes: five 50-byte fields, or null
     juce::String dataFolder;             // where the user's files are
+    juce::String library;                // the device library in use
 };
 // The exact report text, CR LF line ends.
 juce::String version_report_text(const version_facts& facts, bool english);

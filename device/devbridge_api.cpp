@@ -1,4 +1,5 @@
 #include "device/devbridge_api.h"
+#include "device/device_link_listener.h"
 #include "platform/dynamic_library.h"
 #include "platform/program_folder.h"
 #include "platform/ui_language.h"
@@ -9,7 +10,55 @@ template <typename Fn> void look_up(platform::library_handle lib, const char* na
 {
     fn = reinterpret_cast<Fn>(platform::get_proc_address(lib, name));
 }
+
+// From any thread of the library: the message goes to the message thread's hook.
+void library_notice(int code, const char* detail)
+{
+    const auto text =
+        devbridge_api::notice_message(code, juce::String::fromUTF8(detail != nullptr ? detail : ""));
+    std::printf("devbridge notice: %s\n", text.toRawUTF8());
+    if (juce::MessageManager::getInstanceWithoutCreating() == nullptr) return;
+    juce::MessageManager::callAsync(
+        [text]
+        {
+            if (auto& hook = device_hooks().library_notice) hook(text);
+        });
+}
 } // namespace
+
+juce::String devbridge_api::notice_message(int code, const juce::String& detail)
+{
+    using platform::tr;
+    switch (code)
+    {
+    case 1:
+        return tr("厂商的设备库 devbridge.dll 需要 Wine，但本机没有安装。请安装：sudo apt install wine",
+                  "The maker's device library devbridge.dll needs Wine, which is not installed. Install "
+                  "it: sudo apt install wine");
+    case 2:
+        return tr("设备库 devbridge.dll 是 32 位的，需要 32 位的 Wine。请安装 wine32：sudo dpkg "
+                  "--add-architecture i386 && sudo apt update && sudo apt install wine32",
+                  "The device library devbridge.dll is 32-bit and needs 32-bit Wine. Install wine32: sudo "
+                  "dpkg --add-architecture i386 && sudo apt update && sudo apt install wine32");
+    case 3:
+        return tr("缺少 Wine 桥接程序，请重新安装控制面板。",
+                  "The Wine bridge program is missing: reinstall the panel.") +
+               "\n" + detail;
+    default:
+        return tr("设备库 devbridge.dll 无法通过 Wine 运行：",
+                  "The device library devbridge.dll could not run through Wine: ") +
+               detail;
+    }
+}
+
+juce::String devbridge_api::in_use() const
+{
+    if (library == juce::File()) return "none";
+    char text[600] = {};
+    if (devbridgeDescribe != nullptr && devbridgeDescribe(text, (int)sizeof(text)) == 0)
+        return juce::String::fromUTF8(text);
+    return library.getFullPathName();
+}
 
 juce::String devbridge_api::width_message(int libraryBits, int panelBits)
 {
@@ -48,6 +97,11 @@ devbridge_api devbridge_api::bind(const juce::File& library)
     look_up(lib, "SendUIParaP12MIC", api.SendUIParaP12MIC);
     look_up(lib, "SendUIParaP12Setting", api.SendUIParaP12Setting);
     look_up(lib, "SetEnv", api.SetEnv);
+    look_up(lib, "devbridgeDescribe", api.devbridgeDescribe);
+    look_up(lib, "devbridgeSetNotice", api.devbridgeSetNotice);
+    api.library = library;
+    // Before the callback's registration, which starts the library's work.
+    if (api.devbridgeSetNotice != nullptr) api.devbridgeSetNotice(&library_notice);
     return api;
 }
 

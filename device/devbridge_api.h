@@ -17,6 +17,11 @@ struct devbridge_api
     int (*SendUIParaP12MIC)(unsigned char*) = nullptr;
     int (*SendUIParaP12Setting)(unsigned char*) = nullptr;
     int (*SetEnv)(int, int) = nullptr;
+    // Beyond the nine, in our own libraries: which library answers, and a way to hear of the
+    // problems that keep a device away (the Linux library's Wine bridge).
+    int (*devbridgeDescribe)(char*, int) = nullptr;
+    int (*devbridgeSetNotice)(void (*)(int, const char*)) = nullptr;
+    juce::File library; // the file loaded; none when it did not load
 
     // Set when the library is there but of the other width: the message for the user, who
     // otherwise could not tell why the device never shows.
@@ -29,4 +34,8 @@ struct devbridge_api
     static const devbridge_api& process_binding();
     // The text of width_problem for a library of LIBRARYBITS (0: unknown) in a PANELBITS panel.
     static juce::String width_message(int libraryBits, int panelBits);
+    // "none", the library's own description, else its path.
+    juce::String in_use() const;
+    // The user's message for a problem the library tells of (codes of the Wine bridge).
+    static juce::String notice_message(int code, const juce::String& detail);
 };

@@ -1,5 +1,6 @@
 #pragma once
 #include <functional>
+#include <juce_core/juce_core.h>
 #include <juce_events/juce_events.h>
 
 // What the device link tells the main page: direct calls, plus the posted command words
@@ -17,5 +18,7 @@ struct device_link_hooks
 {
     std::function<void()> after_device_info;  // the locale prompt, after every device information event
     std::function<void()> close_audio_device; // the recorder's shared audio device, when the device is lost
+    // A problem the device library tells of (Wine missing, ...), on the message thread, once each.
+    std::function<void(const juce::String&)> library_notice;
 };
 device_link_hooks& device_hooks();

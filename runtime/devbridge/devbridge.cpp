@@ -3,6 +3,10 @@
 // a local socket.
 #include "device_model.h"
 #include "devsim_channel.h"
+#ifndef _WIN32
+#include "../bridge/bridge_protocol.h"
+#include "wine_bridge.h"
+#endif
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -414,10 +418,43 @@ std::string hex_line(const char* name, const unsigned char* bytes, size_t count)
 {
     return std::string(name) + " " + devsim::hex(bytes, count);
 }
+
+#ifdef _WIN32
+constexpr bool bridged()
+{
+    return false;
+}
+#else
+// The maker's Windows library beside this one takes over every entry point, decided once.
+bool bridged()
+{
+    static const bool b = !wine_bridge::library_in(library_folder()).empty();
+    return b;
+}
+
+int forward(int entry, unsigned char* buffer, int32_t a = 0, int32_t b = 0)
+{
+    return wine_bridge::call(entry, a, b, buffer);
+}
+#endif
 } // namespace
+
+#define FORWARD_WHEN_BRIDGED(...)                                                                            \
+    do                                                                                                       \
+    {                                                                                                        \
+        if (bridged()) return forward(__VA_ARGS__);                                                          \
+    } while (false)
 
 DEVBRIDGE_EXPORT int initHIDCtrl(callback_type callback)
 {
+#ifndef _WIN32
+    if (bridged())
+    {
+        const auto folder = library_folder();
+        wine_bridge::start(folder, wine_bridge::library_in(folder), callback);
+        return 0;
+    }
+#endif
     auto& s = sim();
     std::lock_guard<std::mutex> lock(s.lock);
     s.callback = callback;
@@ -443,6 +480,9 @@ DEVBRIDGE_EXPORT int initHIDCtrl(callback_type callback)
 DEVBRIDGE_EXPORT int SendUIPara(unsigned char* para)
 {
     if (para == nullptr) return -1;
+#ifndef _WIN32
+    FORWARD_WHEN_BRIDGED(bridge::SendUIPara, para);
+#endif
     auto& s = sim();
     std::lock_guard<std::mutex> lock(s.lock);
     s.append_log(hex_line("SendUIPara", para, 27));
@@ -454,6 +494,9 @@ DEVBRIDGE_EXPORT int SendUIPara(unsigned char* para)
 DEVBRIDGE_EXPORT int getUIPara(unsigned char* para)
 {
     if (para == nullptr) return -1;
+#ifndef _WIN32
+    FORWARD_WHEN_BRIDGED(bridge::getUIPara, para);
+#endif
     auto& s = sim();
     std::lock_guard<std::mutex> lock(s.lock);
     std::memcpy(para, s.device.record.data(), 27);
@@ -463,6 +506,9 @@ DEVBRIDGE_EXPORT int getUIPara(unsigned char* para)
 DEVBRIDGE_EXPORT int getDeviceInfo(unsigned char* buffer)
 {
     if (buffer == nullptr) return -1;
+#ifndef _WIN32
+    FORWARD_WHEN_BRIDGED(bridge::getDeviceInfo, buffer);
+#endif
     auto& s = sim();
     std::lock_guard<std::mutex> lock(s.lock);
     s.device.info.write_to(buffer);
@@ -472,6 +518,9 @@ DEVBRIDGE_EXPORT int getDeviceInfo(unsigned char* buffer)
 DEVBRIDGE_EXPORT int getConDeviceInfo(unsigned char* buffer)
 {
     if (buffer == nullptr) return -1;
+#ifndef _WIN32
+    FORWARD_WHEN_BRIDGED(bridge::getConDeviceInfo, buffer);
+#endif
     auto& s = sim();
     std::lock_guard<std::mutex> lock(s.lock);
     s.device.linked.write_to(buffer);
@@ -481,6 +530,19 @@ DEVBRIDGE_EXPORT int getConDeviceInfo(unsigned char* buffer)
 DEVBRIDGE_EXPORT int getUpdateInfo(int* value, unsigned char* current, unsigned char* latest,
                                    unsigned char* notes)
 {
+#ifndef _WIN32
+    if (bridged())
+    {
+        unsigned char all[4 + 20 + 20 + 1024] = {};
+        if (value != nullptr) std::memcpy(all, value, 4);
+        const int r = forward(bridge::getUpdateInfo, all);
+        if (value != nullptr) std::memcpy(value, all, 4);
+        if (current != nullptr) std::memcpy(current, all + 4, 20);
+        if (latest != nullptr) std::memcpy(latest, all + 24, 20);
+        if (notes != nullptr) std::memcpy(notes, all + 44, 1024);
+        return r;
+    }
+#endif
     auto& s = sim();
     std::lock_guard<std::mutex> lock(s.lock);
     if (value != nullptr) *value = 0;
@@ -495,6 +557,9 @@ DEVBRIDGE_EXPORT int getUpdateInfo(int* value, unsigned char* current, unsigned 
 DEVBRIDGE_EXPORT int SendUIParaP12MIC(unsigned char* block)
 {
     if (block == nullptr) return -1;
+#ifndef _WIN32
+    FORWARD_WHEN_BRIDGED(bridge::SendUIParaP12MIC, block);
+#endif
     auto& s = sim();
     std::lock_guard<std::mutex> lock(s.lock);
     s.append_log(hex_line("SendUIParaP12MIC", block, 26));
@@ -504,6 +569,9 @@ DEVBRIDGE_EXPORT int SendUIParaP12MIC(unsigned char* block)
 DEVBRIDGE_EXPORT int SendUIParaP12Setting(unsigned char* preset)
 {
     if (preset == nullptr) return -1;
+#ifndef _WIN32
+    FORWARD_WHEN_BRIDGED(bridge::SendUIParaP12Setting, preset);
+#endif
     auto& s = sim();
     std::lock_guard<std::mutex> lock(s.lock);
     s.append_log(hex_line("SendUIParaP12Setting", preset, 98));
@@ -512,8 +580,35 @@ DEVBRIDGE_EXPORT int SendUIParaP12Setting(unsigned char* preset)
 
 DEVBRIDGE_EXPORT int SetEnv(int a, int b)
 {
+#ifndef _WIN32
+    FORWARD_WHEN_BRIDGED(bridge::SetEnv, nullptr, a, b);
+#endif
     auto& s = sim();
     std::lock_guard<std::mutex> lock(s.lock);
     s.append_log("SetEnv " + std::to_string(a) + " " + std::to_string(b));
+    return 0;
+}
+
+// Beyond the nine: which library answers ("virtual device", or the bridged library), and the
+// problems that keep a bridged device away, told once each.
+DEVBRIDGE_EXPORT int devbridgeDescribe(char* text, int size)
+{
+    if (text == nullptr || size <= 0) return -1;
+#ifdef _WIN32
+    const std::string d = "virtual device";
+#else
+    const std::string d = bridged() ? wine_bridge::description() : "virtual device";
+#endif
+    std::snprintf(text, (size_t)size, "%s", d.c_str());
+    return 0;
+}
+
+DEVBRIDGE_EXPORT int devbridgeSetNotice(void (*notice)(int, const char*))
+{
+#ifndef _WIN32
+    wine_bridge::set_notice(notice);
+#else
+    (void)notice;
+#endif
     return 0;
 }
