@@ -17,6 +17,15 @@ install(FILES packaging/linux/rx40panel.desktop DESTINATION usr/share/applicatio
 install(FILES tools/icon.png DESTINATION usr/share/icons/hicolor/32x32/apps RENAME rx40panel.png)
 install(FILES ${RX40_PKG}/io.github.rx40panel.metainfo.xml DESTINATION usr/share/metainfo)
 install(FILES LICENSE DESTINATION usr/share/doc/rx40panel RENAME copyright)
+# The microphone's HID interface for the seat's user, for the maker's library under Wine: the rule
+# ships where the USB vendor id is known (-DRX40_USB_VENDOR_ID=1a2b[:3c4d]); else the user writes
+# it with /opt/rx40panel/rx40-udev-rule and the id lsusb shows.
+set(RX40_USB_VENDOR_ID "" CACHE STRING "USB vendor[:product] id of the microphone, for its udev rule")
+if(RX40_USB_VENDOR_ID)
+  execute_process(COMMAND ${CMAKE_SOURCE_DIR}/packaging/linux/rx40-udev-rule --print ${RX40_USB_VENDOR_ID}
+                  OUTPUT_FILE ${RX40_PKG}/70-rx40panel.rules COMMAND_ERROR_IS_FATAL ANY)
+  install(FILES ${RX40_PKG}/70-rx40panel.rules DESTINATION lib/udev/rules.d)
+endif()
 install(FILES packaging/windows/THIRD_PARTY_NOTICES.txt DESTINATION usr/share/doc/rx40panel)
 
 set(CPACK_GENERATOR DEB)
@@ -37,4 +46,6 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libxext6, libxrandr2, libxinerama1, libxcursor1")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "ca-certificates, fonts-wqy-zenhei | fonts-noto-cjk, libjack-jackd2-0 | libjack0")
+# The maker's Windows device library runs through Wine; lsusb finds the id for the udev rule.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "wine, usbutils")
 include(CPack)

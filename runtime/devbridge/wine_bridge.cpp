@@ -325,8 +325,9 @@ void supervise()
                 else if (!failure.empty())
                     tell(l, 4, "the Wine bridge: " + failure);
                 else
-                    tell(l, 4, "wine ended before the bridge started" +
-                                   (errors.empty() ? std::string() : ": " + last_line(errors)));
+                    tell(l, 4,
+                         "wine ended before the bridge started" +
+                             (errors.empty() ? std::string() : ": " + last_line(errors)));
             }
             if (wasReady && std::chrono::steady_clock::now() - began > lived_long)
                 pause = std::chrono::duration_cast<std::chrono::milliseconds>(first_pause);
