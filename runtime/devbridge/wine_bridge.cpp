@@ -260,6 +260,12 @@ bool serve(link& l, int out, int err, std::string& failure, std::string& errors)
     return wasReady;
 }
 
+// Debian's layout with the 64-bit loader alone (its wrapper says so only when WINEDEBUG lets it).
+bool only_64_bit_wine()
+{
+    return access("/usr/lib/wine/wine64", X_OK) == 0 && access("/usr/lib/wine/wine", X_OK) != 0;
+}
+
 std::string last_line(const std::string& text)
 {
     auto end = text.find_last_not_of("\r\n \t");
@@ -317,7 +323,7 @@ void supervise()
             if (lost) queue_event(l, 1); // the device is lost; the next bridge finds it again
             if (!wasReady)
             {
-                if (errors.find("wine32") != std::string::npos)
+                if (errors.find("wine32") != std::string::npos || (l.bits == 32 && only_64_bit_wine()))
                     tell(l, 2,
                          "the device library is 32-bit and Wine here runs only 64-bit programs: install "
                          "wine32 (sudo dpkg --add-architecture i386 && sudo apt update && sudo apt install "
