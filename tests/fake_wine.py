@@ -2,7 +2,8 @@
 """Stands for `wine rx40-bridge.exe LIBRARY` in the bridge tests: speaks the bridge's frames on
 standard input and output without Windows. It reports ready, plugs a KQ3 in (events 7, 2, 3),
 and answers every call, but never answers a SendUIPara whose mode byte is 5 (a library that
-hangs), and ends at once on one whose mode byte is 4 (a bridge that dies)."""
+hangs), and ends at once on one whose mode byte is 4 (a bridge that dies). With FAKE_WINE_BROKEN set it
+fails as Wine does with a prefix it cannot use: a message on standard error, and no frame."""
 import os, struct, sys, time
 
 out = sys.stdout.buffer
@@ -18,6 +19,9 @@ def send(body):
 
 with open(os.environ["FAKE_WINE_LOG"], "a") as log:
     log.write("started %s\n" % " ".join(sys.argv[1:]))
+if os.environ.get("FAKE_WINE_BROKEN"):
+    sys.stderr.write("wine: '%s' is not owned by you\n" % os.environ.get("WINEPREFIX", "~/.wine"))
+    sys.exit(1)
 send(bytes([4]) + struct.pack("<Ii", 0x1FF, 64))
 for code in (7, 2, 3):
     send(bytes([3]) + struct.pack("<i", code))

@@ -24,10 +24,12 @@ void on_event(int code)
     changed.notify_all();
 }
 
-void on_notice(int code, const char*)
+std::string lastDetail;
+void on_notice(int code, const char* detail)
 {
     std::lock_guard<std::mutex> g(lock);
     notices.push_back(code);
+    lastDetail = detail;
     changed.notify_all();
 }
 
@@ -71,7 +73,11 @@ struct bridged_library : testing::Test
         folder.getChildFile("rx40-bridge.exe").replaceWithText("stand-in");
         setenv("FAKE_WINE_LOG", log.getFullPathName().toRawUTF8(), 1);
     }
-    void TearDown() override { setenv("PATH", oldPath.toRawUTF8(), 1); }
+    void TearDown() override
+    {
+        setenv("PATH", oldPath.toRawUTF8(), 1);
+        unsetenv("FAKE_WINE_BROKEN");
+    }
 
     void open(bool withWine)
     {
@@ -168,5 +174,16 @@ TEST_F(bridged_library, without_wine_one_notice_and_calls_that_return_at_once)
     std::this_thread::sleep_for(std::chrono::milliseconds(2500)); // the next tries: told once only
     std::lock_guard<std::mutex> g(lock);
     EXPECT_EQ(notices.size(), 1u);
+    EXPECT_TRUE(events.empty());
+}
+
+TEST_F(bridged_library, a_prefix_wine_cannot_use_is_told_with_wine_s_own_words)
+{
+    setenv("FAKE_WINE_BROKEN", "1", 1);
+    open(true);
+    std::unique_lock<std::mutex> g(lock);
+    ASSERT_TRUE(changed.wait_for(g, std::chrono::seconds(10), [] { return !notices.empty(); }));
+    EXPECT_EQ(notices, std::vector<int>{4});
+    EXPECT_NE(lastDetail.find("is not owned by you"), std::string::npos) << lastDetail;
     EXPECT_TRUE(events.empty());
 }
