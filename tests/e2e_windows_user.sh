@@ -3,7 +3,7 @@
 # program folder it cannot write (Wine maps Unix permissions: this is Program Files to a
 # standard user) and a Wine prefix of its own. The user's files go to %APPDATA%\rx40panel: a
 # page switch, a hotkey set through the capture dialog and the online list survive a restart
-# there, and nothing is written beside the program.
+# there, and so does a take saved there, and nothing is written beside the program.
 #   e2e_windows_user.sh DIST SERVER_EXE CERT_DIR   (DISPLAY set: run by tools/test-windows.sh)
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
@@ -38,6 +38,13 @@ at() { echo $((cx + $1)) $((cy + $2)); }
 click_at() { press $(at "$1" "$2"); }
 visible() { xdotool search --onlyvisible --name "$1" 2>/dev/null; }
 chinese="LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8"
+shown_titled() {
+    local want w
+    want=$(printf '%s' "$1" | od -An -to1 | tr -d '\n' | tr -s ' ' '\\')
+    for w in $(xdotool search --onlyvisible --class rx40panel.exe 2>/dev/null); do
+        [ "$(LC_ALL=C xprop -id "$w" -notype _NET_WM_NAME 2>/dev/null)" = "_NET_WM_NAME = \"$want\"" ] && echo "$w"
+    done
+}
 panel_cmd() { (cd "$work" && as_user $chinese timeout 30 wine "$prog/rx40panel.exe" "$@"); }
 panel_settled() { panel_cmd --status >/dev/null 2>&1 || true; }
 
@@ -46,6 +53,8 @@ cp -r "$dist" "$prog"
 rm -rf "$prog/setting/"* "$prog/wav/"*
 chmod -R a-w "$prog"
 mkdir -p "$work/home"
+# An audio input for Wine: ALSA's null device, so a take can be recorded.
+printf 'pcm.!default {\n  type null\n}\n' >"$work/home/.asoundrc"
 chmod 1777 "$work" # the device's and the player's logs
 [ "$user" = nobody ] && chown 65534 "$work/home"
 touch "$work/before"
@@ -87,8 +96,36 @@ panel_settled
 click_at $((186 + 99 + 51)) $((328 + 76 + 15))
 wait_s=30 wait_for '[ -s "$data/setting/list_new.xml" ]' || fail "no list file: $(cat "$work/server.out")"
 cmp -s "$data/setting/list_new.xml" "$here/data/online_list.list_new.xml" || fail "the list file differs"
+
+# The recorder: a take of a second, saved as MP3 into the data folder through the save dialog.
+click_at 95 337
+panel_settled
 mode=$(sset mode)
 [ -n "$mode" ] || fail "the page switch was not saved"
+record="$((186 + 80 + 41)) $((328 + 180 + 13))"
+click_at $record
+wait_for 'ls "$data"/wav/data*.wav' || fail "no take started: $(ls -R "$data")"
+sleep 1
+click_at $record
+wait_for 'grep -q "^take frames" "$work/panel.out"' || fail "the take did not stop"
+click_at $((186 + 440 + 41)) $((328 + 180 + 13))
+wait_for 'xdotool search --onlyvisible --name "xx\.mp3" >/dev/null' || fail "no save dialog"
+d=$(xdotool search --onlyvisible --name "xx\.mp3" | head -1)
+eval "$(xdotool getwindowgeometry --shell "$d" | sed 's/^/S_/')"
+press $((S_X + S_WIDTH - 280)) $((S_Y + S_HEIGHT - 53)) # its file name box
+xdotool type --delay 5 'C:\users\'"$user"'\AppData\Roaming\rx40panel\saved take.mp3'
+xdotool key Return
+saved="$data/saved take.mp3"
+wait_s=30 wait_for '[ -n "$(shown_titled 消息)" ]' || fail "no box after saving"
+[ -s "$saved" ] || fail "the take was not saved: $(ls "$data")"
+[ -s "$data/log.log" ] || fail "no export log in the data folder"
+m=$(shown_titled 消息 | head -1)
+eval "$(xdotool getwindowgeometry --shell "$m" | sed 's/^/M_/')"
+for _ in 1 2 3; do
+    press $((M_X + M_WIDTH / 2)) $((M_Y + M_HEIGHT - 22))
+    wait_s=2 wait_for '[ -z "$(shown_titled 消息)" ]' && break
+done
+[ -z "$(shown_titled 消息)" ] || fail "the box did not close"
 
 # The sound board: on, and keypad 1 for the first pad through "Custom...".
 press $(at 851 -17)
@@ -105,13 +142,6 @@ wait_for menu_window || fail "the pad's menu did not open"
 menu=$(menu_window)
 mw=${menu%%x*} mh=$(echo "$menu" | cut -dx -f2 | cut -d+ -f1) mx=$(echo "$menu" | cut -d+ -f2) my=$(echo "$menu" | cut -d+ -f3)
 press $((mx + mw / 2)) $((my + mh - mh / 22)) # its last item of eleven: "Custom..."
-shown_titled() {
-    local want w
-    want=$(printf '%s' "$1" | od -An -to1 | tr -d '\n' | tr -s ' ' '\\')
-    for w in $(xdotool search --onlyvisible --class rx40panel.exe 2>/dev/null); do
-        [ "$(LC_ALL=C xprop -id "$w" -notype _NET_WM_NAME 2>/dev/null)" = "_NET_WM_NAME = \"$want\"" ] && echo "$w"
-    done
-}
 wait_for '[ -n "$(shown_titled 设置快捷键)" ]' || fail "no capture dialog"
 win=$(shown_titled 设置快捷键 | head -1)
 eval "$(xdotool getwindowgeometry --shell "$win" | sed 's/^/D_/')"
@@ -132,6 +162,7 @@ wait $panel 2>/dev/null
 start_panel
 [ "$(sset mode)" = "$mode" ] && [ "$(sset texiaofast)" = 1 ] || fail "set.ini after the restart: $(cat "$data/setting/set.ini")"
 cmp -s "$data/setting/list_new.xml" "$here/data/online_list.list_new.xml" || fail "the list file changed"
+[ -s "$saved" ] || fail "the saved take is gone"
 xdotool windowfocus "$(visible Tavri | head -1)" 2>/dev/null
 : >"$work/player.log"
 xdotool key KP_1
