@@ -328,6 +328,9 @@ void supervise()
                          "the device library is 32-bit and Wine here runs only 64-bit programs: install "
                          "wine32 (sudo dpkg --add-architecture i386 && sudo apt update && sudo apt install "
                          "wine32)");
+                else if (l.bits == 32 && errors.find("kernel32.dll") != std::string::npos)
+                    tell(l, 4, "the Wine prefix has no 32-bit part (made before wine32 was installed): "
+                               "run wineboot -u once to add it");
                 else if (!failure.empty())
                     tell(l, 4, "the Wine bridge: " + failure);
                 else
