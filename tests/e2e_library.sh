@@ -47,6 +47,7 @@ wait_for '[ "$(selector)" != "$before" ]' || fail "the selector did not change"
 import -window root "$work/after.png"
 filled=$(selector)
 visible_windows() { xdotool search --onlyvisible --class . 2>/dev/null | wc -l; }
+panel_settled # the download's end handled: the selector takes clicks again
 windows=$(visible_windows)
 click_at $combo_x $combo_y
 wait_for '[ "$(visible_windows)" -gt "$windows" ]' || fail "the selector's list did not open"
