@@ -241,7 +241,7 @@ bool serve(link& l, int out, int err, std::string& failure, std::string& errors)
                 l.ready = wasReady = true;
                 l.found = frame.found;
             }
-            else if (frame.what == bridge::answer_frame)
+            else if (frame.what == bridge::answer_frame && l.ready) // not from a bridge given up
             {
                 l.answer = std::move(frame);
                 l.answeredNumber = l.callNumber;
@@ -329,8 +329,9 @@ void supervise()
                          "wine32 (sudo dpkg --add-architecture i386 && sudo apt update && sudo apt install "
                          "wine32)");
                 else if (l.bits == 32 && errors.find("kernel32.dll") != std::string::npos)
-                    tell(l, 4, "the Wine prefix has no 32-bit part (made before wine32 was installed): "
-                               "run wineboot -u once to add it");
+                    tell(l, 4,
+                         "the Wine prefix has no 32-bit part (made before wine32 was installed): "
+                         "run wineboot -u once to add it");
                 else if (!failure.empty())
                     tell(l, 4, "the Wine bridge: " + failure);
                 else
@@ -420,7 +421,11 @@ int call(int entry, int32_t a, int32_t b, unsigned char* buffer)
         // Taken for dead: its reader sees it end and starts the next one.
         std::fprintf(stderr, "devbridge: the Wine bridge did not answer %s in time\n",
                      bridge::entry_name(entry));
-        if (l.child == child && child > 0) kill(child, SIGKILL);
+        if (l.child == child && child > 0)
+        {
+            kill(child, SIGKILL);
+            l.ready = false; // no call goes to it meanwhile, nor takes an answer it still sends
+        }
         return -1;
     }
     if (l.answer.what != bridge::answer_frame || l.answer.entry != entry) return -1;
