@@ -14,6 +14,7 @@
 #include "platform/ui_language.h"
 #include "platform/user_settings.h"
 #include "skin/tip_box.h"
+#include "soundboard/action_hooks.h"
 #include <cstdio>
 
 juce::String PluginHostApp::application_name()
@@ -98,6 +99,11 @@ void PluginHostApp::initialise(const juce::String&)
     // Decided here, once: the first start in a new per-user folder copies the shipped files.
     std::printf("data folder: %s\n", platform::data_folder().getFullPathName().toRawUTF8());
     device_hooks().after_device_info = [] { locale_prompt(); };
+    board_hooks().run_action = [](const juce::StringArray& commandLine)
+    {
+        const auto answer = answer_command(commandLine);
+        std::printf("action %s: %s\n", commandLine.joinIntoString(" ").toRawUTF8(), answer.text.toRawUTF8());
+    };
     device_hooks().library_notice = [](const juce::String& text)
     { skin::show_tip_async(juce::MessageBoxIconType::WarningIcon, text); };
 
@@ -130,6 +136,7 @@ void PluginHostApp::shutdown()
 {
     singleInstance.reset();
     main_hooks().battery_shown = nullptr;
+    board_hooks().run_action = nullptr;
     trayIcon.reset(); // off the notification area first
     mainWindow.reset();
     repaintPump.reset();

@@ -4,6 +4,7 @@
 #include "platform/keyboard_hook.h"
 #include "platform/program_folder.h"
 #include "platform/registry.h"
+#include "soundboard/action_hooks.h"
 #include "soundboard/sound_button.h"
 
 namespace
@@ -24,6 +25,12 @@ void hook_procedure(int hookCode, const platform::key_event& event)
         });
 }
 } // namespace
+
+sound_board_hooks& board_hooks()
+{
+    static sound_board_hooks hooks;
+    return hooks;
+}
 
 enum_panel::enum_panel()
 {
@@ -150,6 +157,12 @@ void enum_panel::handle_key(int message, int virtualKey, bool altHeld, bool ctrl
     // System key-downs (Alt without Ctrl) and key-ups never match.
     if (message != platform::wm_keydown) return;
     const int code = hotkey::make(virtualKey, altHeld, ctrlHeld, shiftHeld);
+    // Actions work with the board's hotkeys off too: one of them may be the switch itself.
+    if (const auto action = hotkeys.action_of(code); action.isNotEmpty())
+    {
+        if (auto& run = board_hooks().run_action) run(juce::StringArray::fromTokens(action, false));
+        return;
+    }
     if (enabled && hotkeys.contains(code)) play_sound(hotkeys.name_of(code));
 }
 

@@ -50,7 +50,12 @@ int player_level(int volume)
 namespace
 {
 const char* const header = "<?xml version=\"1.0\" encoding=\"UTF - 8\"?><hotkey>";
+
+juce::String xml_escaped(const juce::String& text)
+{
+    return text.replace("&", "&amp;").replace("<", "&lt;").replace(">", "&gt;");
 }
+} // namespace
 
 int hotkey_table::first_code_of(const juce::String& name) const
 {
@@ -69,6 +74,8 @@ juce::String hotkey_table::file_text() const
             juce::MemoryBlock bytes(name.toRawUTF8(), name.getNumBytesAsUTF8());
             text << "<item file=\"" << bytes.toBase64Encoding() << "\"  key=\"" << code << "\" />";
         });
+    for (const auto& [code, command] : actions)
+        text << "<action key=\"" << code << "\">" << xml_escaped(command) << "</action>";
     text << "</hotkey>";
     return text.toUTF8();
 }
@@ -79,6 +86,16 @@ void hotkey_table::add_from_text(const juce::String& text)
     if (root == nullptr) return;
     for (auto* item : root->getChildIterator())
     {
+        if (item->hasTagName("action") && item->getNumAttributes() == 1 && item->hasAttribute("key"))
+        {
+            const auto key = item->getStringAttribute("key");
+            const auto command = item->getAllSubText();
+            // A command line of ours is short; anything else is not one.
+            if (key.containsOnly("0123456789") && key.isNotEmpty() && key.length() <= 10 &&
+                command.length() <= 200)
+                actions[key.getIntValue()] = command;
+            continue;
+        }
         if (item->isTextElement() || item->getNumAttributes() < 2) continue;
         juce::MemoryBlock bytes;
         bytes.fromBase64Encoding(item->getAttributeValue(0));

@@ -1,5 +1,6 @@
 #pragma once
 #include <juce_core/juce_core.h>
+#include <map>
 
 // Hotkey codes: the Windows virtual-key code in bits 16-31, Alt 1, Ctrl 2, Shift 4; 0 = none.
 namespace hotkey
@@ -29,15 +30,32 @@ int dialog_code(int keyCode, bool ctrlHeld, bool shiftHeld, bool altHeld);
 int player_level(int volume);
 } // namespace hotkey
 
-// The hotkey table, code -> sound name, and its file "\setting\hotkey.xml".
+// The hotkey table, code -> sound name, and its file "\setting\hotkey.xml". Beside the sounds,
+// keys may run actions: a command line of the panel's own ("--mute 1 toggle", "--mode 3"), kept
+// as <action key="CODE">COMMAND</action>, an element with one attribute, which readers that know
+// only sounds pass over.
 class hotkey_table
 {
   public:
     hotkey_table() : map(101) {}
 
+    void set_action(int code, const juce::String& command) { actions[code] = command; }
+    void remove_action(int code) { actions.erase(code); }
+    // The command of the action on CODE, empty when none.
+    juce::String action_of(int code) const
+    {
+        const auto i = actions.find(code);
+        return i == actions.end() ? juce::String() : i->second;
+    }
+    const std::map<int, juce::String>& all_actions() const { return actions; }
+
     void set(int code, const juce::String& name) { map.set(code, name); }
     void remove(int code) { map.remove(code); }
-    void clear() { map.clear(); }
+    void clear()
+    {
+        map.clear();
+        actions.clear();
+    }
     bool contains(int code) const { return map.contains(code); }
     juce::String name_of(int code) const { return map[code]; }
     int size() const { return map.size(); }
@@ -64,4 +82,5 @@ class hotkey_table
 
   private:
     juce::HashMap<int, juce::String> map;
+    std::map<int, juce::String> actions;
 };

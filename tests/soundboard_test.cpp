@@ -1,5 +1,6 @@
 #include "platform/keyboard_hook.h"
 #include "platform/program_settings.h"
+#include "soundboard/action_hooks.h"
 #include "soundboard/hotkey_dialog.h"
 #include "soundboard/sound_button.h"
 #include "soundboard/special_voice_panel.h"
@@ -165,6 +166,41 @@ TEST(hotkey_file, reading)
     EXPECT_EQ(missing.size(), 0);
 }
 
+TEST(hotkey_file, actions_beside_the_sounds)
+{
+    // After the sounds, one attribute each: a reader that knows only sounds passes over them.
+    const juce::String header = "<?xml version=\"1.0\" encoding=\"UTF - 8\"?><hotkey>";
+    hotkey_table t;
+    t.set(hotkey::keypad(1), "abc");
+    t.set_action(hotkey::keypad(2), "--mute 1 toggle");
+    t.set_action(0x00510003, "--preset <&> x");
+    EXPECT_EQ(t.file_text(), header + "<item file=\"3.gI1X\"  key=\"6356992\" />"
+                                      "<action key=\"5308419\">--preset &lt;&amp;&gt; x</action>"
+                                      "<action key=\"6422528\">--mute 1 toggle</action></hotkey>");
+    juce::TemporaryFile file(".xml");
+    ASSERT_TRUE(t.save(file.getFile()));
+    hotkey_table back;
+    back.load(file.getFile());
+    EXPECT_EQ(back.size(), 1); // the sounds
+    EXPECT_EQ(back.action_of(hotkey::keypad(2)), "--mute 1 toggle");
+    EXPECT_EQ(back.action_of(0x00510003), "--preset <&> x");
+    EXPECT_EQ(back.file_text(), t.file_text());
+
+    // What is not an action of ours is not taken for one.
+    const std::string longText(201, 'x');
+    const std::string hostile =
+        "<hotkey><action key=\"12x\">--mode 1</action><action key=\"12345678901\">--mode 2</action>"
+        "<action key=\"7\">" +
+        longText +
+        "</action><action>--mode 3</action>"
+        "<action key=\"8\"><b>--mode</b> 4</action></hotkey>";
+    hotkey_table h;
+    h.add_from_text(hostile);
+    EXPECT_EQ(h.all_actions().size(), 1u);
+    EXPECT_EQ(h.action_of(8), "--mode 4");
+    EXPECT_EQ(h.size(), 0);
+}
+
 TEST(hotkey_labels, pad_and_dialog)
 {
     struct
@@ -290,6 +326,26 @@ TEST_F(sound_folder, hotkeys_play_their_sound)
     pad_named(e, "boom").name_button().triggerClick();
     pump_messages();
     EXPECT_EQ(player_calls(), played("boom", 0));
+}
+
+TEST_F(sound_folder, a_key_s_action_runs_through_the_command_line_with_the_board_off)
+{
+    add("boom.mp3");
+    hotkey_table t;
+    t.set(hotkey::keypad(1), "boom");
+    t.set_action(hotkey::keypad(2), "--mute 1 toggle");
+    ASSERT_TRUE(t.save());
+    enum_panel e;
+    bind_fake(e);
+    juce::StringArray ran;
+    board_hooks().run_action = [&](const juce::StringArray& commandLine) { ran = commandLine; };
+    e.enabled = false;
+    player_calls().clear();
+    e.handle_key(platform::wm_keydown, 0x62, false, false, false);
+    EXPECT_EQ(ran, juce::StringArray("--mute", "1", "toggle"));
+    e.handle_key(platform::wm_keydown, 0x61, false, false, false); // a sound: the board is off
+    EXPECT_TRUE(player_calls().empty());
+    board_hooks().run_action = nullptr;
 }
 
 TEST_F(sound_folder, the_player_keeps_its_output_while_the_board_is_in_use)

@@ -1,0 +1,30 @@
+#!/bin/bash
+# A key's action, from another program's window: keypad 2 set to "--mute 1 toggle" in the hotkey
+# file mutes channel 1 at the device with one record, and a second press restores it; the sound
+# board's hotkeys are off, as actions do not depend on them.
+#   e2e_action_hotkeys.sh DIST
+. "$(dirname "$0")/e2e_lib.sh"
+e2e_prepare "$1"
+printf '<?xml version="1.0" encoding="UTF - 8"?><hotkey><action key="6422528">--mute 1 toggle</action></hotkey>' \
+    >"$work/prog/setting/hotkey.xml"
+e2e_start
+other=""
+trap 'kill $other $panel $xvfb 2>/dev/null; rm -rf "$work"' EXIT
+xmessage -name focuswin "another program" &
+other=$!
+wait_for 'window_shown focuswin' || fail "the other program's window did not show"
+xdotool search --name focuswin windowfocus
+devsim log --clear >/dev/null
+volume=$(devsim record | cut -c7-8)
+press_and_expect() { # COUNT VOLUME1 WHAT
+    xdotool key KP_2
+    wait_for "[ \"\$(sent_count)\" -ge $1 ]" || fail "$3: nothing sent: $(devsim log)"
+    panel_settled
+    [ "$(sent_count)" = "$1" ] || fail "$3: expected one record per press: $(devsim log)"
+    [ "$(last_sent_byte 3)" = "$2" ] || fail "$3: $(devsim log)"
+}
+press_and_expect 1 0 "keypad 2 did not mute channel 1"
+"$work/prog/rx40panel" --status | grep -q "volume1 0 muted" || fail "not shown muted: $("$work/prog/rx40panel" --status)"
+press_and_expect 2 $((16#$volume)) "a second press did not restore channel 1"
+grep -q "action --mute 1 toggle" "$work/panel.out" || fail "the action was not run through the command line"
+echo "PASS"
