@@ -89,8 +89,14 @@ panel_command panel_command::parse(const juce::StringArray& args)
     }
     else if (word == "--preset")
     {
-        if (!exactly(1, "--preset N|NAME")) return c;
+        if (!exactly(1, "--preset N|NAME|next|previous")) return c;
         if (args[1].isEmpty()) return fault("the preset name is empty");
+        if (args[1] == "next" || args[1] == "previous")
+        {
+            c.step = args[1] == "next" ? 1 : -1;
+            c.what = preset;
+            return c;
+        }
         c.number = number_of(args[1]);
         if (c.number == 0) return fault("presets count from 1");
         if (c.number < 0)
@@ -111,6 +117,13 @@ panel_command panel_command::parse(const juce::StringArray& args)
     {
         if (exactly(0, "--stop-sounds")) c.what = stop_sounds;
     }
+    else if (word == "--board")
+    {
+        if (!exactly(1, "--board on|off|toggle")) return c;
+        c.text = args[1];
+        if (c.text != "on" && c.text != "off" && c.text != "toggle") return fault("say on, off or toggle");
+        c.what = board;
+    }
     else
         c = fault("unknown command: " + word + " (see rx40panel --help)");
     return c;
@@ -128,9 +141,11 @@ juce::String usage_text()
            "                              (volume1-4, mode, eqPreset, lightMode, ...)\n"
            "  --mode N                    effect mode 0-5, as a click on the quick page\n"
            "  --mute CHANNEL on|off|toggle  mute channel 1-4, or release it\n"
-           "  --preset N|NAME             apply library entry N (from 1) or the first named NAME\n"
+           "  --preset N|NAME             apply library entry N (from 1) or the first named NAME;\n"
+           "           next|previous      or the entry after or before the one chosen\n"
            "  --play NAME                 play a sound of the sound folder\n"
            "  --stop-sounds               stop playing\n"
+           "  --board on|off|toggle       the sound board's hotkeys\n"
            "  --help, --version\n"
            "Exit status: 0 done, 2 bad command or value, 3 no panel running, 4 no device connected.\n";
 }

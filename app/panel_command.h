@@ -24,6 +24,7 @@ struct panel_command
         preset,
         play,
         stop_sounds,
+        board, // the sound board's hotkeys on, off or toggled
         help,
         version,
         invalid
@@ -32,7 +33,8 @@ struct panel_command
     bool json = false;                     // status
     std::vector<std::pair<int, int>> sets; // set: byte and value, in the order given
     int number = 0;                        // mode; mute channel 1-4; preset entry (1-based, 0 by name)
-    juce::String text;                     // mute "on", "off" or "toggle"; preset or sound name
+    juce::String text;                     // mute and board "on", "off" or "toggle"; preset or sound name
+    int step = 0;                          // preset: +1 "next", -1 "previous" from the one chosen
     juce::String error;                    // invalid: the line for standard error
 
     static panel_command parse(const juce::StringArray& args);

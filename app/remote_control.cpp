@@ -99,7 +99,11 @@ command_channel::answer run_panel_command(const panel_command& command, left_pan
         if (left_panel::model_kind() == 2)
             return refused(exit_status::no_device,
                            "the effect library is not available for " + connected_model());
-        const int index = command.number > 0 ? command.number - 1 : library.entry_named(command.text);
+        const int count = library.selector_presets().count();
+        if (command.step != 0 && count == 0) return refused(exit_status::bad_request, "the library is empty");
+        const int index = command.step != 0    ? (library.selected_entry() + command.step + count) % count
+                          : command.number > 0 ? command.number - 1
+                                               : library.entry_named(command.text);
         if (!library.apply_entry(index))
             return refused(exit_status::bad_request,
                            command.number > 0
@@ -115,6 +119,12 @@ command_channel::answer run_panel_command(const panel_command& command, left_pan
     case panel_command::stop_sounds:
         page->sound_board().engine().player().stop();
         return done();
+    case panel_command::board:
+    {
+        auto& board = page->sound_board();
+        board.set_hotkeys_on(command.text == "toggle" ? !board.engine().enabled : command.text == "on");
+        return done();
+    }
     case panel_command::help:
         return done(usage_text());
     case panel_command::version:

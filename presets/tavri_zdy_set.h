@@ -28,6 +28,8 @@ class tavri_zdy_set : public juce::Component,
     bool apply_entry(int index);
     // The first selector entry named NAME, or -1.
     int entry_named(const juce::String& name) const;
+    // The entry the selector shows chosen (from 0), or -1.
+    int selected_entry() const { return presetSelector.getSelectedId() - 1; }
 
     // Copies the preset list into the selector; only with the message thread held.
     void rebuild_selector();

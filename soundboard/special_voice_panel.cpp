@@ -47,6 +47,14 @@ special_voice_panel::special_voice_panel()
     soundEngine->enabled = fast;
 }
 
+void special_voice_panel::set_hotkeys_on(bool on)
+{
+    onSwitch.setToggleState(on, juce::dontSendNotification);
+    offSwitch.setToggleState(!on, juce::dontSendNotification);
+    soundEngine->enabled = on;
+    platform::write_sset("texiaofast", on ? "1" : "0");
+}
+
 special_voice_panel::~special_voice_panel()
 {
     for (auto* b : {&onSwitch, &offSwitch, &importButton})
@@ -81,17 +89,9 @@ void special_voice_panel::sliderDragEnded(juce::Slider* slider)
 void special_voice_panel::buttonClicked(juce::Button* button)
 {
     if (button == &onSwitch && onSwitch.getToggleState())
-    {
-        offSwitch.setToggleState(false, juce::dontSendNotification);
-        soundEngine->enabled = true;
-        platform::write_sset("texiaofast", "1");
-    }
+        set_hotkeys_on(true);
     else if (button == &offSwitch && offSwitch.getToggleState())
-    {
-        onSwitch.setToggleState(false, juce::dontSendNotification);
-        soundEngine->enabled = false;
-        platform::write_sset("texiaofast", "0");
-    }
+        set_hotkeys_on(false);
     else if (button == &importButton)
     {
         importButton.setToggleState(false, juce::dontSendNotification);

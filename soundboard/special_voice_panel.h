@@ -20,6 +20,8 @@ class special_voice_panel : public juce::Component,
     void sliderDragEnded(juce::Slider* slider) override;
     // Copies the files into "\sound\" (replacing same names) and rebuilds the grid when any.
     void import_files(const juce::Array<juce::File>& files);
+    // The hotkeys switch, as its buttons set it: shown, used by the engine, kept in set.ini.
+    void set_hotkeys_on(bool on);
 
     enum_panel& engine() { return *soundEngine; }
     juce::Viewport& viewport() { return padView; }

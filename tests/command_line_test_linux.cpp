@@ -130,7 +130,25 @@ TEST_F(panel_commands, go_through_the_clicks_code)
     EXPECT_EQ(run({"--set", "linkState=0"}).status, exit_status::bad_request);
     EXPECT_EQ(run({"--play", "../../etc/passwd"}).status, exit_status::bad_request);
     EXPECT_EQ(run({"--preset", "1"}).status, exit_status::bad_request); // an empty library
+    EXPECT_EQ(run({"--preset", "next"}).status, exit_status::bad_request);
     EXPECT_EQ(fake.sent.size(), sends + 1);
+}
+
+TEST_F(panel_commands, the_sound_board_switch_as_its_buttons_set_it)
+{
+    auto& board = page->sound_board();
+    for (const auto& [word, on] : {std::pair<const char*, bool>{"on", true},
+                                   {"toggle", false},
+                                   {"toggle", true},
+                                   {"off", false},
+                                   {"off", false}})
+    {
+        EXPECT_EQ(run({"--board", word}).status, exit_status::ok);
+        EXPECT_EQ(board.engine().enabled, on) << word;
+        EXPECT_EQ(board.on_switch().getToggleState(), on) << word;
+        EXPECT_EQ(board.off_switch().getToggleState(), !on) << word;
+        EXPECT_EQ(platform::read_sset("texiaofast", -1), on ? 1 : 0) << word;
+    }
 }
 
 TEST_F(panel_commands, status_of_a_wireless_unit)

@@ -1,12 +1,15 @@
 #!/bin/bash
 # A key's action, from another program's window: keypad 2 set to "--mute 1 toggle" in the hotkey
-# file mutes channel 1 at the device with one record, and a second press restores it; the sound
-# board's hotkeys are off, as actions do not depend on them.
+# file mutes channel 1 at the device with one record, and a second press restores it; keypad 3
+# ("--preset next") sends the library's next preset; keypad 4 ("--board toggle") switches the
+# sound board's hotkeys on. The board's hotkeys are off at first: actions do not depend on them.
 #   e2e_action_hotkeys.sh DIST
 . "$(dirname "$0")/e2e_lib.sh"
 e2e_prepare "$1"
-printf '<?xml version="1.0" encoding="UTF - 8"?><hotkey><action key="6422528">--mute 1 toggle</action></hotkey>' \
+printf '<?xml version="1.0" encoding="UTF - 8"?><hotkey><action key="6422528">--mute 1 toggle</action>%s%s</hotkey>' \
+    '<action key="6488064">--preset next</action>' '<action key="6553600">--board toggle</action>' \
     >"$work/prog/setting/hotkey.xml"
+cp "$(dirname "$0")/data/online_list.list_new.xml" "$work/prog/setting/list_new.xml"
 e2e_start
 other=""
 trap 'kill $other $panel $xvfb 2>/dev/null; rm -rf "$work"' EXIT
@@ -27,4 +30,9 @@ press_and_expect 1 0 "keypad 2 did not mute channel 1"
 "$work/prog/rx40panel" --status | grep -q "volume1 0 muted" || fail "not shown muted: $("$work/prog/rx40panel" --status)"
 press_and_expect 2 $((16#$volume)) "a second press did not restore channel 1"
 grep -q "action --mute 1 toggle" "$work/panel.out" || fail "the action was not run through the command line"
+
+xdotool key KP_3
+wait_for '[ "$(sent_count SendUIParaP12Setting)" = 1 ]' || fail "keypad 3 sent no preset: $(devsim log)"
+xdotool key KP_4
+wait_for 'grep -q "^texiaofast=1" "$work/prog/setting/set.ini"' || fail "keypad 4 did not switch the board on"
 echo "PASS"
