@@ -1,5 +1,6 @@
 #include "app/command_channel.h"
 #include "platform/utf8_text.h"
+#include <atomic>
 #include <juce_events/juce_events.h>
 
 namespace command_channel
@@ -101,29 +102,76 @@ bool read_answer(platform::local_connection& connection, answer& result, int tim
     return true;
 }
 
+namespace
+{
+// RUN on the message thread, this thread waiting; false when the program ends first (the message
+// thread may be the one waiting for this thread then).
+bool run_on_message_thread(platform::local_connection& connection,
+                           const std::function<answer(const juce::StringArray& args)>& run,
+                           const juce::StringArray& args, answer& reply)
+{
+    struct pending
+    {
+        juce::WaitableEvent done;
+        answer result;
+    };
+    auto job = std::make_shared<pending>();
+    juce::MessageManager::callAsync(
+        [job, args, run]
+        {
+            job->result = run(args);
+            job->done.signal();
+        });
+    while (!job->done.wait(50))
+        if (connection.stopping()) return false;
+    reply = job->result;
+    return true;
+}
+
+std::atomic<int> watchers{0};
+
+// Sends REPLY and each change of it until the caller goes or the program ends.
+void keep_watching(platform::local_connection& connection,
+                   const std::function<answer(const juce::StringArray& args)>& run,
+                   const juce::StringArray& args, answer reply)
+{
+    juce::String sent;
+    bool first = true;
+    auto lastSent = juce::Time::getMillisecondCounter();
+    for (;;)
+    {
+        const bool changed = first || reply.text != sent;
+        if (changed || juce::Time::getMillisecondCounter() - lastSent >= (juce::uint32)heartbeat_ms)
+        {
+            const auto bytes = encode_answer(changed ? reply : answer{});
+            if (!connection.write(bytes.data(), (int)bytes.size())) return; // the caller has gone
+            if (changed) sent = reply.text;
+            first = false;
+            lastSent = juce::Time::getMillisecondCounter();
+        }
+        if (reply.status != 0) return;
+        juce::Thread::sleep(50);
+        if (connection.stopping() || !run_on_message_thread(connection, run, args, reply)) return;
+    }
+}
+} // namespace
+
 void serve(platform::local_connection& connection, std::function<answer(const juce::StringArray& args)> run)
 {
     juce::StringArray args;
     answer reply;
-    if (read_request(connection, args, reply))
+    if (read_request(connection, args, reply) && !run_on_message_thread(connection, run, args, reply)) return;
+    if (reply.watch)
     {
-        // The work runs on the message thread; this thread waits for it, and gives up when the
-        // program ends first (the message thread may be the one waiting for this thread then).
-        struct pending
+        if (++watchers > max_watchers)
+            reply = {1, "too many watchers: at most " + juce::String(max_watchers) + " at once"};
+        else
         {
-            juce::WaitableEvent done;
-            answer result;
-        };
-        auto job = std::make_shared<pending>();
-        juce::MessageManager::callAsync(
-            [job, args, run = std::move(run)]
-            {
-                job->result = run(args);
-                job->done.signal();
-            });
-        while (!job->done.wait(50))
-            if (connection.stopping()) return;
-        reply = job->result;
+            keep_watching(connection, run, args, reply);
+            --watchers;
+            return;
+        }
+        --watchers;
     }
     const auto bytes = encode_answer(reply);
     connection.write(bytes.data(), (int)bytes.size());

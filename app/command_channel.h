@@ -17,7 +17,13 @@ struct answer
 {
     int status = 0;
     juce::String text;
+    // Asked again every 50 ms while the caller stays, and sent each time the text changes (with
+    // an empty answer every 10 s, by which a caller knows the panel is still there).
+    bool watch = false;
 };
+// Watchers at once: the channel serves only a few callers, and commands must still get through.
+constexpr int max_watchers = 4;
+constexpr int heartbeat_ms = 10000;
 
 std::string encode_request(const juce::StringArray& args);
 std::string encode_answer(const answer& a);

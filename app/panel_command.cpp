@@ -46,13 +46,16 @@ panel_command panel_command::parse(const juce::StringArray& args)
     }
     else if (word == "--status")
     {
-        if (extra == 0 || (extra == 1 && args[1] == "--json"))
+        // --watch: a JSON line now and one each time it changes.
+        const bool watch = args.contains("--watch"), json = args.contains("--json");
+        if (extra == (int)watch + (int)json)
         {
             c.what = status;
-            c.json = extra == 1;
+            c.json = json || watch;
+            c.watch = watch;
         }
         else
-            c = fault("usage: rx40panel --status [--json]");
+            c = fault("usage: rx40panel --status [--json] [--watch]");
     }
     else if (word == "--set")
     {
@@ -137,6 +140,7 @@ juce::String usage_text()
            "                              or do nothing when the panel runs already\n"
            "A command goes to the running panel of this user, which answers here:\n"
            "  --status [--json]           the device, its battery, mode, volumes and mutes\n"
+           "  --status --watch            a JSON line now and one each time the status changes\n"
            "  --set NAME=VALUE ...        change fields of the device record in one step\n"
            "                              (volume1-4, mode, eqPreset, lightMode, ...)\n"
            "  --mode N                    effect mode 0-5, as a click on the quick page\n"

@@ -31,6 +31,7 @@ struct panel_command
     };
     kind what = show;
     bool json = false;                     // status
+    bool watch = false;                    // status: a line each time it changes
     std::vector<std::pair<int, int>> sets; // set: byte and value, in the order given
     int number = 0;                        // mode; mute channel 1-4; preset entry (1-based, 0 by name)
     juce::String text;                     // mute and board "on", "off" or "toggle"; preset or sound name

@@ -77,7 +77,11 @@ command_channel::answer run_panel_command(const panel_command& command, left_pan
     switch (command.what)
     {
     case panel_command::status:
-        return done(command.json ? status_json(*page) : status_line(*page));
+    {
+        auto reply = done(command.json ? status_json(*page) : status_line(*page));
+        reply.watch = command.watch;
+        return reply;
+    }
     case panel_command::set:
     {
         juce::StringArray lines;
@@ -152,6 +156,22 @@ int run_command_line(const juce::String& appName, const juce::StringArray& args)
         if (!connection->write(request.data(), (int)request.size()) ||
             !command_channel::read_answer(*connection, reply, 30000))
             reply = {exit_status::failed, "the running panel did not answer"};
+        else if (command.watch && reply.status == exit_status::ok)
+        {
+            // Each change as it comes; empty answers only say the panel is still there. The
+            // panel's end (or silence past three heartbeats) ends the watch.
+            for (;;)
+            {
+                if (reply.text.isNotEmpty())
+                {
+                    std::printf("%s\n", reply.text.toRawUTF8());
+                    std::fflush(stdout);
+                }
+                if (!command_channel::read_answer(*connection, reply, 3 * command_channel::heartbeat_ms))
+                    return exit_status::ok;
+                if (reply.status != exit_status::ok) break;
+            }
+        }
     }
     auto* out = reply.status == exit_status::ok ? stdout : stderr;
     if (reply.text.isNotEmpty())
