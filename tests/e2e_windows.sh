@@ -1,6 +1,7 @@
 #!/bin/bash
 # rx40panel.exe under Wine and Xvfb with the virtual device, as a user meets it: the window
-# connects, a mode click sends one record, keypad 1 plays through libmp3.dll, the library page
+# connects, a mode click sends one record, keypad 1 plays through libmp3.dll, keypad 2's action
+# mutes channel 1 and restores it, the library page
 # downloads from a local HTTPS server, the recorder without an audio device refuses a take, a
 # second start shows the first window, starts with arguments control it (and a silent caller
 # holds up nobody), the tray shows a wireless unit's battery and its low battery balloon once, and
@@ -45,10 +46,10 @@ shown_titled() {
 
 cp -r "$dist" "$prog"
 rm -f "$prog/setting/"*
-# Hotkeys on, and keypad 1 plays "ding" (4.jklamA).
+# Hotkeys on, keypad 1 plays "ding" (4.jklamA), keypad 2 mutes channel 1 or restores it.
 printf '[sset]\r\ntexiaofast=1\r\n' >"$prog/setting/set.ini"
-printf '<?xml version="1.0" encoding="UTF - 8"?><hotkey><item file="4.jklamA"  key="6356992" /></hotkey>' \
-    >"$prog/setting/hotkey.xml"
+printf '<?xml version="1.0" encoding="UTF - 8"?><hotkey><item file="4.jklamA"  key="6356992" />%s</hotkey>' \
+    '<action key="6422528">--mute 1 toggle</action>' >"$prog/setting/hotkey.xml"
 
 "$server_exe" "$certs/server.pem" "$certs/server.key" "$here/data/online_list.xml" "$work/port" \
     >"$work/server.out" 2>&1 &
@@ -89,6 +90,16 @@ xdotool key KP_1
 wait_for 'grep -q "^Play" "$work/player.log"'
 grep -q '^Load .*ding\.mp3' "$work/player.log" && grep -q '^Play' "$work/player.log" ||
     fail "keypad 1 did not play ding: $(cat "$work/player.log")"
+
+# Keypad 2's action: channel 1 muted with one record, restored by a second press.
+volume1() { devsim log | sed -n 's/^SendUIPara //p' | tail -1 | cut -c7-8; }
+devsim log --clear >/dev/null
+xdotool key KP_2
+wait_for '[ "$(devsim log | grep -c "^SendUIPara ")" = 1 ]' || fail "keypad 2 sent no record: $(devsim log)"
+[ "$(volume1)" = 00 ] || fail "keypad 2 did not mute channel 1: $(devsim log)"
+xdotool key KP_2
+wait_for '[ "$(devsim log | grep -c "^SendUIPara ")" = 2 ]' || fail "a second keypad 2 sent no record: $(devsim log)"
+[ "$(volume1)" != 00 ] || fail "a second keypad 2 did not restore channel 1: $(devsim log)"
 
 # The library page downloads the online list; the file is the Linux build's, byte for byte.
 list=$prog/setting/list_new.xml
