@@ -84,7 +84,13 @@ juce::String enum_panel::sound_name(const juce::File& file)
 
 void enum_panel::play_sound(const juce::String& name)
 {
-    play_file(sound_file(name).getFullPathName());
+    mp3.play(sound_file(name).getFullPathName(), hotkey::player_level(volumeLevel, hotkeys.pad_volume(name)));
+}
+
+void enum_panel::set_pad_volume(const juce::String& name, int percent)
+{
+    hotkeys.set_pad_volume(name, percent);
+    hotkeys.save();
 }
 
 bool enum_panel::play_pad(const juce::String& name)

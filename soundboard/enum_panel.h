@@ -18,6 +18,8 @@ class enum_panel : public juce::Component,
     ~enum_panel() override;
 
     void play_sound(const juce::String& name);
+    // The pad's own volume, 0-100 %, kept in the hotkey file.
+    void set_pad_volume(const juce::String& name, int percent);
     // Plays the pad's sound named NAME; false when no pad has that name.
     bool play_pad(const juce::String& name);
     void play_file(const juce::String& path);

@@ -3,6 +3,7 @@
 #include "platform/file_replace.h"
 #include "platform/utf8_text.h"
 #include "platform/xml_input.h"
+#include <cmath>
 
 namespace hotkey
 {
@@ -45,6 +46,14 @@ int player_level(int volume)
 {
     return volume > 0 ? volume * 4 - 4000 : -10000;
 }
+
+int player_level(int volume, int padPercent)
+{
+    if (padPercent >= 100) return player_level(volume);
+    if (padPercent <= 0) return -10000;
+    const int pad = (int)std::lround(2000.0 * std::log10(padPercent / 100.0));
+    return juce::jmax(-10000, player_level(volume) + pad);
+}
 } // namespace hotkey
 
 namespace
@@ -74,6 +83,11 @@ juce::String hotkey_table::file_text() const
             juce::MemoryBlock bytes(name.toRawUTF8(), name.getNumBytesAsUTF8());
             text << "<item file=\"" << bytes.toBase64Encoding() << "\"  key=\"" << code << "\" />";
         });
+    for (const auto& [name, percent] : padVolumes)
+    {
+        juce::MemoryBlock bytes(name.toRawUTF8(), name.getNumBytesAsUTF8());
+        text << "<pad file=\"" << bytes.toBase64Encoding() << "\">volume=" << percent << "</pad>";
+    }
     for (const auto& [code, command] : actions)
         text << "<action key=\"" << code << "\">" << xml_escaped(command) << "</action>";
     text << "</hotkey>";
@@ -96,12 +110,31 @@ void hotkey_table::add_from_text(const juce::String& text)
                 actions[key.getIntValue()] = command;
             continue;
         }
+        if (item->hasTagName("pad") && item->getNumAttributes() == 1 && item->hasAttribute("file"))
+        {
+            juce::MemoryBlock bytes;
+            const auto setting = item->getAllSubText();
+            const auto value = setting.fromFirstOccurrenceOf("volume=", false, false);
+            if (bytes.fromBase64Encoding(item->getStringAttribute("file")) && setting.startsWith("volume=") &&
+                value.containsOnly("0123456789") && value.isNotEmpty() && value.length() <= 3)
+                set_pad_volume(platform::utf8_text(bytes.getData(), bytes.getSize()), value.getIntValue());
+            continue;
+        }
         if (item->isTextElement() || item->getNumAttributes() < 2) continue;
         juce::MemoryBlock bytes;
         bytes.fromBase64Encoding(item->getAttributeValue(0));
         const auto code = std::atoi(item->getAttributeValue(1).toRawUTF8());
         map.set(code, platform::utf8_text(bytes.getData(), bytes.getSize()));
     }
+}
+
+void hotkey_table::set_pad_volume(const juce::String& name, int percent)
+{
+    percent = juce::jlimit(0, 100, percent);
+    if (percent == 100)
+        padVolumes.erase(name); // the default is not written
+    else
+        padVolumes[name] = percent;
 }
 
 juce::File hotkey_table::default_file()

@@ -28,6 +28,8 @@ int dialog_code(int keyCode, bool ctrlHeld, bool shiftHeld, bool altHeld);
 
 // The player's output level for a sound-board volume 0-1000, in hundredths of a decibel.
 int player_level(int volume);
+// The same with a pad's own volume, 0-100 %, on top.
+int player_level(int volume, int padPercent);
 } // namespace hotkey
 
 // The hotkey table, code -> sound name, and its file "\setting\hotkey.xml". Beside the sounds,
@@ -49,12 +51,22 @@ class hotkey_table
     }
     const std::map<int, juce::String>& all_actions() const { return actions; }
 
+    // A pad's own volume, 0-100 % on top of the board's (100 unless set), kept as
+    // <pad file="NAME IN BASE64">volume=N</pad>.
+    int pad_volume(const juce::String& name) const
+    {
+        const auto i = padVolumes.find(name);
+        return i == padVolumes.end() ? 100 : i->second;
+    }
+    void set_pad_volume(const juce::String& name, int percent);
+
     void set(int code, const juce::String& name) { map.set(code, name); }
     void remove(int code) { map.remove(code); }
     void clear()
     {
         map.clear();
         actions.clear();
+        padVolumes.clear();
     }
     bool contains(int code) const { return map.contains(code); }
     juce::String name_of(int code) const { return map[code]; }
@@ -83,4 +95,5 @@ class hotkey_table
   private:
     juce::HashMap<int, juce::String> map;
     std::map<int, juce::String> actions;
+    std::map<juce::String, int> padVolumes;
 };

@@ -4,6 +4,7 @@
 #include "skin/tip_box.h"
 #include "soundboard/enum_panel.h"
 #include "soundboard/hotkey_dialog.h"
+#include <iterator>
 
 sound_button::sound_button(const juce::File& soundFile, const juce::String& soundName, int hotkeyCode)
     : file(soundFile), name(soundName), code(hotkeyCode)
@@ -69,13 +70,20 @@ juce::Point<int> sound_button::menu_position() const
     return nameButton.getScreenPosition().translated(0, 30);
 }
 
-juce::PopupMenu sound_button::shortcut_menu()
+juce::PopupMenu sound_button::shortcut_menu() const
 {
     using platform::tr;
     juce::PopupMenu menu;
     menu.addItem(1, tr("清除快捷键", "Clear Shortcut"));
     for (int n = 1; n <= 9; ++n)
         menu.addItem(n + 1, tr("小键盘 ", "Numpad ") + juce::String(n));
+    // Before "Custom...", which stays the last item.
+    juce::PopupMenu volumes;
+    const int current = engine() != nullptr ? engine()->table().pad_volume(name) : 100;
+    for (int i = 0; i < (int)std::size(pad_volume_steps); ++i)
+        volumes.addItem(volume_item + i, juce::String(pad_volume_steps[i]) + "%", true,
+                        pad_volume_steps[i] == current);
+    menu.addSubMenu(tr("音量", "Volume"), volumes);
     menu.addItem(11, tr("自定义...", "Custom..."));
     return menu;
 }
@@ -121,6 +129,10 @@ void sound_button::menu_chosen(int item)
         code = hotkey::keypad(item - 1);
         if (e != nullptr) e->update_table(1, nameButton.getButtonText(), code);
         post("refresh buttons");
+    }
+    else if (item >= volume_item && item < volume_item + (int)std::size(pad_volume_steps))
+    {
+        if (e != nullptr) e->set_pad_volume(name, pad_volume_steps[item - volume_item]);
     }
     else if (item == 11)
     {

@@ -348,6 +348,40 @@ TEST_F(sound_folder, a_key_s_action_runs_through_the_command_line_with_the_board
     board_hooks().run_action = nullptr;
 }
 
+TEST_F(sound_folder, a_pad_s_own_volume_on_top_of_the_board_s)
+{
+    add("boom.mp3");
+    save_table({{hotkey::keypad(1), "boom"}});
+    enum_panel e;
+    bind_fake(e);
+    e.set_volume(1000);
+    // The pad's menu: 40 %, the fourth step of its volume submenu.
+    ASSERT_EQ(sound_button::pad_volume_steps[3], 40);
+    pad_named(e, "boom").menu_chosen(sound_button::volume_item + 3);
+    player_calls().clear();
+    e.handle_key(platform::wm_keydown, 0x61, false, false, false);
+    EXPECT_EQ(player_calls(), played("boom", -796)); // 20 log10(0.4) dB
+    const auto boom = juce::MemoryBlock("boom", 4).toBase64Encoding();
+    EXPECT_TRUE(hotkey_table::default_file().loadFileAsString().contains("<pad file=\"" + boom +
+                                                                         "\">volume=40</pad>"));
+
+    // Kept for the next start; 0 % is silent, and 100 % is the board's level, not written.
+    hotkey_table back;
+    back.load();
+    EXPECT_EQ(back.pad_volume("boom"), 40);
+    EXPECT_EQ(hotkey::player_level(1000, 0), -10000);
+    EXPECT_EQ(hotkey::player_level(500, 100), hotkey::player_level(500));
+    back.set_pad_volume("boom", 100);
+    EXPECT_FALSE(back.file_text().contains("<pad"));
+
+    // What is not a pad setting of ours is passed over.
+    hotkey_table h;
+    h.add_from_text("<hotkey><pad file=\"" + boom + "\">volume=400</pad><pad file=\"" + boom +
+                    "\">loud</pad><pad>volume=10</pad></hotkey>");
+    EXPECT_EQ(h.pad_volume("boom"), 100);
+    EXPECT_EQ(h.size(), 0);
+}
+
 TEST_F(sound_folder, the_player_keeps_its_output_while_the_board_is_in_use)
 {
     add("a.mp3");
