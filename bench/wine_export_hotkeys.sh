@@ -8,6 +8,7 @@
 set -u
 root=$(cd "$(dirname "$0")/.." && pwd)
 . "$root/tests/e2e_wait.sh"
+. "$root/tests/e2e_wine.sh"
 . "$root/tools/wine_prefix.sh"
 work=$(mktemp -d)
 prog=$work/prog panel="" keys="" xvfb=""
@@ -25,7 +26,6 @@ fail() {
     exit 1
 }
 winpath() { echo "Z:$1" | tr / '\\'; }
-press() { xdotool mousemove "$1" "$2" sleep 0.2 mousedown 1 sleep 0.15 mouseup 1; }
 click_at() { press $((cx + $1)) $((cy + $2)); }
 for n in $(seq 341 380); do [ -e /tmp/.X$n-lock ] || { display=:$n; break; }; done
 Xvfb "$display" -screen 0 1600x1000x24 -nolisten tcp -noreset >/dev/null 2>&1 &
@@ -73,14 +73,6 @@ for _ in range(600):
 w.close()
 PY
 
-titled() { # the Wine windows whose title is $1 (xdotool cannot match non-ASCII names)
-    local want w
-    # as xprop prints it: bytes beyond ASCII in octal
-    want=$(python3 -c 'import sys; print("".join(chr(b) if b < 128 else "\\%03o" % b for b in sys.argv[1].encode()))' "$1")
-    for w in $(xdotool search --onlyvisible --class rx40panel.exe 2>/dev/null); do
-        [ "$(LC_ALL=C xprop -id "$w" -notype _NET_WM_NAME 2>/dev/null)" = "_NET_WM_NAME = \"$want\"" ] && echo "$w"
-    done
-}
 save_as() { # PATH: through the save dialog
     click_at $save
     # Its title's ASCII part: xdotool sees the rest as "?".
@@ -91,9 +83,9 @@ save_as() { # PATH: through the save dialog
     press $((D_X + D_WIDTH - 280)) $((D_Y + D_HEIGHT - 53)) # its file name box
     xdotool type --delay 5 "$(winpath "$1")"
     xdotool key Return
-    wait_for '[ -n "$(titled 正在保存...)" ]' || fail "no progress window"
+    wait_for '[ -n "$(shown_titled 正在保存...)" ]' || fail "no progress window"
 }
-outcome_box() { titled 消息; titled 错误; }
+outcome_box() { shown_titled 消息; shown_titled 错误; }
 
 summary() { # LABEL FILE: the delays of the presses in FILE
     sort -n "$2" | grep -v lost | awk -v label="$1" '{a[NR]=$1} END {
@@ -120,7 +112,7 @@ start=$(date +%s.%N)
 save_as "$out"
 python3 "$root/bench/wine_export_hotkeys.py" "$work/player.log" "$work/done" >"$work/latency" &
 keys=$!
-wait_s=600 wait_for '[ -z "$(titled 正在保存...)" ]' || fail "the progress window did not end"
+wait_s=600 wait_for '[ -z "$(shown_titled 正在保存...)" ]' || fail "the progress window did not end"
 end=$(date +%s.%N)
 touch "$work/done"
 wait $keys
@@ -136,13 +128,9 @@ summary "keypad 1 to Play during the export" "$work/latency"
 out2=$work/cancelled.mp3
 save_as "$out2"
 sleep 1
-p=$(titled 正在保存... | head -1)
+p=$(shown_titled 正在保存... | head -1)
 eval "$(xdotool getwindowgeometry --shell "$p" | sed 's/^/P_/')"
 # Cancel; without a window manager the first click may only activate the window.
-for _ in 1 2 3; do
-    press $((P_X + P_WIDTH / 2)) $((P_Y + P_HEIGHT - 33))
-    wait_s=2 wait_for '[ -z "$(titled 正在保存...)" ]' && break
-done
-[ -z "$(titled 正在保存...)" ] || fail "Cancel did not end the export"
+press_until_gone 正在保存... $((P_X + P_WIDTH / 2)) $((P_Y + P_HEIGHT - 33)) || fail "Cancel did not end the export"
 wait_for '[ -n "$(outcome_box)" ]' && xdotool key Return
 [ ! -e "$out2" ] && echo "Cancel: no file left" || fail "Cancel left $out2 ($(stat -c %s "$out2") bytes)"

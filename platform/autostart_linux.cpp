@@ -1,5 +1,6 @@
 #include "platform/autostart.h"
 #include "platform/file_replace.h"
+#include "platform/xdg_folder_linux.h"
 
 namespace platform
 {
@@ -7,13 +8,7 @@ namespace
 {
 juce::File entry_file()
 {
-    // An XDG variable that is not an absolute path is to be ignored.
-    const auto xdg = juce::SystemStats::getEnvironmentVariable("XDG_CONFIG_HOME", {});
-    const auto root =
-        juce::File::isAbsolutePath(xdg)
-            ? juce::File(xdg)
-            : juce::File::getSpecialLocation(juce::File::userHomeDirectory).getChildFile(".config");
-    return root.getChildFile("autostart/rx40panel.desktop");
+    return xdg_folder("XDG_CONFIG_HOME", ".config").getChildFile("autostart/rx40panel.desktop");
 }
 } // namespace
 

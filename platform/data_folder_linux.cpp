@@ -1,15 +1,10 @@
 #include "platform/data_folder.h"
+#include "platform/xdg_folder_linux.h"
 
 namespace platform
 {
 juce::File per_user_data_folder()
 {
-    // An XDG variable that is not an absolute path is to be ignored.
-    const auto xdg = juce::SystemStats::getEnvironmentVariable("XDG_DATA_HOME", {});
-    const auto root =
-        juce::File::isAbsolutePath(xdg)
-            ? juce::File(xdg)
-            : juce::File::getSpecialLocation(juce::File::userHomeDirectory).getChildFile(".local/share");
-    return root.getChildFile("rx40panel");
+    return xdg_folder("XDG_DATA_HOME", ".local/share").getChildFile("rx40panel");
 }
 } // namespace platform

@@ -15,10 +15,7 @@ cp "$(dirname "$0")/data/online_list.list_new.xml" "$work/prog/setting/list_new.
 e2e_start
 other=""
 trap 'kill $other $panel $xvfb 2>/dev/null; rm -rf "$work"' EXIT
-xmessage -name focuswin "another program" &
-other=$!
-wait_for 'window_shown focuswin' || fail "the other program's window did not show"
-xdotool search --name focuswin windowfocus
+show_other_program
 devsim log --clear >/dev/null
 volume=$(devsim record | cut -c7-8)
 "$work/prog/rx40panel" --status --watch >"$work/watch.out" 2>&1 &

@@ -26,13 +26,6 @@ status_json | jq -e --arg lib "$work/prog/devbridge.dll" '.library | startswith(
 
 # One record per click, through the bridge to the Windows library.
 devsim log --clear >/dev/null
-click_and_expect() { # X Y COUNT BYTE VALUE WHAT
-    click_at "$1" "$2"
-    wait_for "[ \"\$(sent_count)\" -ge $3 ]" || fail "$6: nothing sent: $(devsim log)"
-    panel_settled
-    [ "$(sent_count)" = "$3" ] || fail "$6: expected one record per click: $(devsim log)"
-    [ "$(last_sent_byte "$4")" = "$5" ] || fail "$6: $(devsim log)"
-}
 click_and_expect $((186 + 3 + 270 + 131)) $((328 + 17 + 105 + 47)) 1 0 4 "mode 4"
 click_at 95 433 # the EQ page
 panel_settled

@@ -56,10 +56,7 @@ ${run_as[@]+"${run_as[@]}"} "$prog/rx40panel" >"$work/panel.out" 2>&1 &
 panel=$!
 wait_s=30 wait_for '[ "$(events_seen 3)" -gt 0 ]' || fail "the panel did not start again"
 panel_settled
-xmessage -name focuswin "another program" &
-other=$!
-wait_for 'window_shown focuswin' || fail "the other program's window did not show"
-xdotool search --name focuswin windowfocus
+show_other_program
 : >"$RX40_PLAYER_LOG"
 xdotool key KP_1
 wait_for 'grep -q "^Play$" "$RX40_PLAYER_LOG"' || fail "keypad 1 played nothing after the restart"

@@ -14,7 +14,7 @@ command -v jackd >/dev/null || fail "jackd is not installed"
 was_installed=$(dpkg-query -W -f '${Status}' rx40panel 2>/dev/null | grep -c 'install ok installed')
 server="" jack=""
 cleanup() {
-    kill $panel $server $jack $xvfb 2>/dev/null
+    kill $other $panel $server $jack $xvfb 2>/dev/null
     [ "$was_installed" = 1 ] || dpkg -r rx40panel >/dev/null 2>&1
     rm -rf "$work"
 }
@@ -70,20 +70,8 @@ wait_for 'ls "$data"/wav/data*.wav' || fail "no take started: $(tail -5 "$work/p
 sleep 2
 click_at $record
 wait_for 'grep -q "^take frames" "$work/panel.out"' || fail "no take was stopped"
-chooser_open() { [ -n "$(xdotool search --onlyvisible --name '^请输入要保存' 2>/dev/null)" ]; }
-outcome_box() { xdotool search --onlyvisible --name '^(消息|错误)$' 2>/dev/null | head -1 | grep .; }
 saved="$data/saved take.mp3"
-click_at $((186 + 440 + 41)) $((328 + 180 + 13))
-wait_for chooser_open || fail "Save opened no file chooser"
-panel_settled
-click_at 528 453 # the dialog's file name box
-xdotool key ctrl+a
-xdotool type --delay 5 "$saved"
-panel_settled
-click_at 752 491 # the dialog's Save button
-wait_s=30 wait_for 'outcome_box' || fail "no box after saving"
-xdotool key Return
-wait_for '! outcome_box' || fail "the outcome box did not close"
+save_take_as "$saved"
 [ -s "$saved" ] || fail "the take was not saved: $(ls -l "$data")"
 [ -s "$data/log.log" ] || fail "no export log in the data folder"
 
@@ -120,10 +108,7 @@ panel_settled
 [ "$(sset mode)" = "$mode" ] && [ "$(sset texiaofast)" = 1 ] || fail "set.ini after the restart: $(cat "$data/setting/set.ini")"
 cmp -s "$data/setting/list_new.xml" "$here/data/online_list.list_new.xml" || fail "the list file changed"
 [ -s "$saved" ] || fail "the saved take is gone"
-xmessage -name focuswin "another program" &
-other=$!
-wait_for 'window_shown focuswin' || fail "the other program's window did not show"
-xdotool search --name focuswin windowfocus
+show_other_program
 : >"$RX40_PLAYER_LOG"
 xdotool key KP_1
 wait_for 'grep -q "^Play$" "$RX40_PLAYER_LOG"' || fail "keypad 1 played nothing after the restart"

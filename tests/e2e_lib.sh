@@ -5,8 +5,8 @@
 set -u
 . "$(dirname "${BASH_SOURCE[0]}")/e2e_wait.sh"
 work=$(mktemp -d)
-panel="" xvfb=""
-trap 'kill $panel $xvfb 2>/dev/null; rm -rf "$work"' EXIT
+panel="" xvfb="" other=""
+trap 'kill $other $panel $xvfb 2>/dev/null; rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*"; [ -f "$work/panel.out" ] && tail -20 "$work/panel.out"; exit 1; }
 devsim() { ${run_as[@]+"${run_as[@]}"} "${e2e_folder:-$work/prog}/rx40-devsim" "$@"; }
 pixel() { import -window root -crop "1x1+$1+$2" -depth 8 txt:- | tail -1 | grep -o '#[0-9A-F]\{6\}'; }
@@ -73,4 +73,46 @@ last_sent_byte() {
     hex=$(devsim log | sed -n 's/^SendUIPara //p' | tail -1)
     [ -n "$hex" ] || { echo none; return; }
     echo $((16#${hex:$(($1 * 2)):2}))
+}
+
+# Each click: wait for its record, then check it was the only one and holds VALUE at BYTE.
+click_and_expect() { # X Y COUNT BYTE VALUE WHAT
+    click_at "$1" "$2"
+    wait_for "[ \"\$(sent_count)\" -ge $3 ]" || fail "$6: nothing sent: $(devsim log)"
+    panel_settled
+    [ "$(sent_count)" = "$3" ] || fail "$6: expected one record per click: $(devsim log)"
+    [ "$(last_sent_byte "$4")" = "$5" ] || fail "$6: $(devsim log)"
+}
+
+# Another program's window with the keyboard focus, as a game has it when a hotkey is pressed;
+# its process in $other, for the test's trap.
+show_other_program() {
+    xmessage -name focuswin "another program" &
+    other=$!
+    wait_for 'window_shown focuswin' || fail "the other program's window did not show"
+    focus_other
+}
+focus_other() {
+    xdotool search --name focuswin windowfocus
+    wait_for '[ "$(xdotool getwindowfocus getwindowname)" = focuswin ]' || fail "the other window did not get the focus"
+}
+
+# The recorder page's take saved to PATH through the save dialog; the box that tells how it went
+# is closed again, its window id in $tip.
+chooser_open() { [ -n "$(xdotool search --onlyvisible --name '^请输入要保存' 2>/dev/null)" ]; }
+outcome_box() { xdotool search --onlyvisible --name '^(消息|错误)$' 2>/dev/null | head -1 | grep .; }
+save_take_as() { # PATH
+    click_at $((186 + 440 + 41)) $((328 + 180 + 13)) # Save
+    wait_for chooser_open || fail "Save opened no file chooser"
+    panel_settled
+    [ -n "${E2E_SHOTS:-}" ] && import -window root "$E2E_SHOTS/save_dialog.png"
+    click_at 528 453 # the dialog's file name box
+    xdotool key ctrl+a
+    xdotool type --delay 5 "$1"
+    panel_settled
+    click_at 752 491 # the dialog's Save button
+    wait_s=30 wait_for 'outcome_box' || fail "no box after saving $1"
+    tip=$(outcome_box)
+    xdotool key Return
+    wait_for '! outcome_box' || fail "the outcome box did not close"
 }

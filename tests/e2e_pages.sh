@@ -6,14 +6,6 @@ e2e_prepare "$1"
 e2e_start
 devsim log --clear >/dev/null
 
-# Each click: wait for its record, then check it was the only one.
-click_and_expect() { # X Y COUNT BYTE VALUE WHAT
-    click_at "$1" "$2"
-    wait_for "[ \"\$(sent_count)\" -ge $3 ]" || fail "$6: nothing sent: $(devsim log)"
-    panel_settled
-    [ "$(sent_count)" = "$3" ] || fail "$6: expected one record per click: $(devsim log)"
-    [ "$(last_sent_byte "$4")" = "$5" ] || fail "$6: $(devsim log)"
-}
 click_and_expect 257 184 1 3 8 "volume 1 (top of slider 1) not sent as 8"
 click_and_expect 953 151 2 7 1 "ducking (off at start) did not start at level 1"
 click_and_expect 313 34 3 13 0 "left switch (on at start) not turned off"

@@ -60,28 +60,10 @@ click_at $((186 + 320 + 41)) $((328 + 180 + 13)) # play: the marker runs over th
 [ -n "${E2E_SHOTS:-}" ] && sleep 1.5 && import -window root -crop "1010x636+$X+$Y" "$E2E_SHOTS/playing.png"
 click_at $((186 + 320 + 41)) $((328 + 180 + 13)) # and stops
 
-chooser_open() { [ -n "$(xdotool search --onlyvisible --name '^请输入要保存' 2>/dev/null)" ]; }
-save_as() { # PATH: through the save dialog, then close the outcome box
-    click_at $save
-    wait_for chooser_open || fail "Save opened no file chooser"
-    panel_settled
-    [ -n "${E2E_SHOTS:-}" ] && import -window root "$E2E_SHOTS/save_dialog.png"
-    click_at 528 453 # the dialog's file name box
-    xdotool key ctrl+a
-    xdotool type --delay 5 "$1"
-    panel_settled
-    click_at 752 491 # the dialog's Save button
-    # Every save ends in a box that tells how it went.
-    wait_s=30 wait_for 'outcome_box' || fail "no box after saving $1"
-    tip=$(outcome_box)
-    xdotool key Return
-    wait_for '! outcome_box' || fail "the outcome box did not close"
-}
-outcome_box() { xdotool search --onlyvisible --name '^(消息|错误)$' 2>/dev/null | head -1 | grep .; }
 tip_shown() { [ -n "$(xdotool search --onlyvisible --name '^提示$' 2>/dev/null)" ]; }
-save_as "$work/take.flac"
+save_take_as "$work/take.flac"
 cmp -s "$flac" "$work/take.flac" || fail "the FLAC export differs from the take: $(ls -la "$work" "$work/home")"
-save_as "$work/song"
+save_take_as "$work/song"
 [ -s "$work/song.mp3" ] || fail "no MP3 written"
 decoded=$(mpg123 -q -w "$work/song.wav" "$work/song.mp3" 2>/dev/null && "$frames_exe" "$work/song.wav")
 [ $((decoded - taken)) -le 1152 ] && [ $((taken - decoded)) -le 1152 ] || fail "MP3 holds $decoded frames, the take $taken"
@@ -91,7 +73,7 @@ grep -q "^load mp3.dll fail?lasterror:00000000" "$log" && grep -q "^loadlibrary 
     grep -q "^mp3,convert fail?,detect config return value:0,time is:" "$log" && grep -q "^infile:" "$log" &&
     grep -q "^outfile:" "$log" || fail "log lines: $(cat "$log")"
 rm "$prog/mp3.so"
-save_as "$work/broken.mp3"
+save_take_as "$work/broken.mp3"
 [ ! -e "$work/broken.mp3" ] || fail "a failed MP3 export left its file"
 [ -n "$tip" ] || fail "no failure box"
 

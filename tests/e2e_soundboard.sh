@@ -14,14 +14,8 @@ printf '<?xml version="1.0" encoding="UTF - 8"?><hotkey><item file="4.jklamA"  k
     >"$prog/setting/hotkey.xml"
 export RX40_PLAYER_LOG=$work/player.log RX40_PLAYER_OUTPUT=wav:$work/out.wav
 e2e_start
-xmessage -name focuswin "another program" &
-other=$!
 trap 'kill $other $panel $xvfb 2>/dev/null; rm -rf "$work"' EXIT
-wait_for 'window_shown focuswin' || fail "the other program's window did not show"
-focus_other() {
-    xdotool search --name focuswin windowfocus
-    wait_for '[ "$(xdotool getwindowfocus getwindowname)" = focuswin ]' || fail "the other window did not get the focus"
-}
+show_other_program
 played() { printf 'Stop\nLoad %s\nSetVolume %s\nPlay\n' "$prog/sound/$1.mp3" "$2"; }
 player_log() { cat "$RX40_PLAYER_LOG"; }
 # Waits for the player's calls to be exactly EXPECTED.

@@ -12,6 +12,7 @@
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/e2e_wait.sh"
+. "$here/e2e_wine.sh"
 dist=$1 server_exe=$2 certs=$3 silent_caller=$4
 work=$(mktemp -d)
 prog=$work/prog
@@ -29,20 +30,8 @@ fail() {
 winpath() { echo "Z:$1" | tr / '\\'; }
 devsim() { wine "$prog/rx40-devsim.exe" "$@" | tr -d '\r'; }
 at() { echo $((cx + $1)) $((cy + $2)); }
-# A click as a hand makes it: under Wine a press and release in the same instant can be lost
-# on the title bar's buttons and in message boxes.
-press() { xdotool mousemove "$1" "$2" sleep 0.2 mousedown "${3:-1}" sleep 0.15 mouseup "${3:-1}"; }
 click_at() { press $(at "$1" "$2"); }
 visible() { xdotool search --onlyvisible --name "$1" 2>/dev/null; }
-# Wine's windows that show a title: xdotool cannot match their non-ASCII names (Wine's WM_NAME
-# holds "?" for them), so compare _NET_WM_NAME as xprop prints it.
-shown_titled() {
-    local want w
-    want=$(printf '%s' "$1" | od -An -to1 | tr -d '\n' | tr -s ' ' '\\')
-    for w in $(xdotool search --onlyvisible --class rx40panel.exe 2>/dev/null); do
-        [ "$(LC_ALL=C xprop -id "$w" -notype _NET_WM_NAME 2>/dev/null)" = "_NET_WM_NAME = \"$want\"" ] && echo "$w"
-    done
-}
 
 cp -r "$dist" "$prog"
 rm -f "$prog/setting/"*
@@ -122,11 +111,7 @@ tip=$(shown_titled 提示 | head -1)
 # Its OK button, centred at the bottom; without a window manager the first click may only
 # activate the box.
 eval "$(xdotool getwindowgeometry --shell "$tip" | sed 's/^/TIP_/')"
-for _ in 1 2 3; do
-    press $((TIP_X + TIP_WIDTH / 2)) $((TIP_Y + TIP_HEIGHT - 22))
-    wait_s=2 wait_for '[ -z "$(shown_titled 提示)" ]' && break
-done
-[ -z "$(shown_titled 提示)" ] || fail "the message did not close"
+press_until_gone 提示 $((TIP_X + TIP_WIDTH / 2)) $((TIP_Y + TIP_HEIGHT - 22)) || fail "the message did not close"
 [ -z "$(find "$prog/wav" -type f)" ] || fail "a refused take left files: $(find "$prog/wav" -type f)"
 
 # The close button hides the window; a second start shows it again and ends.

@@ -9,6 +9,7 @@ set -u
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/.." && pwd)
 . "$here/e2e_wait.sh"
+. "$here/e2e_wine.sh"
 dist=$1 server_exe=$2 certs=$3
 work=$(mktemp -d)
 prog=$work/prog
@@ -33,18 +34,10 @@ fail() {
     exit 1
 }
 winpath() { echo "Z:$1" | tr / '\\'; }
-press() { xdotool mousemove "$1" "$2" sleep 0.2 mousedown "${3:-1}" sleep 0.15 mouseup "${3:-1}"; }
 at() { echo $((cx + $1)) $((cy + $2)); }
 click_at() { press $(at "$1" "$2"); }
 visible() { xdotool search --onlyvisible --name "$1" 2>/dev/null; }
 chinese="LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8"
-shown_titled() {
-    local want w
-    want=$(printf '%s' "$1" | od -An -to1 | tr -d '\n' | tr -s ' ' '\\')
-    for w in $(xdotool search --onlyvisible --class rx40panel.exe 2>/dev/null); do
-        [ "$(LC_ALL=C xprop -id "$w" -notype _NET_WM_NAME 2>/dev/null)" = "_NET_WM_NAME = \"$want\"" ] && echo "$w"
-    done
-}
 panel_cmd() { (cd "$work" && as_user $chinese timeout 30 wine "$prog/rx40panel.exe" "$@"); }
 panel_settled() { panel_cmd --status >/dev/null 2>&1 || true; }
 
@@ -121,11 +114,7 @@ wait_s=30 wait_for '[ -n "$(shown_titled 消息)" ]' || fail "no box after savin
 [ -s "$data/log.log" ] || fail "no export log in the data folder"
 m=$(shown_titled 消息 | head -1)
 eval "$(xdotool getwindowgeometry --shell "$m" | sed 's/^/M_/')"
-for _ in 1 2 3; do
-    press $((M_X + M_WIDTH / 2)) $((M_Y + M_HEIGHT - 22))
-    wait_s=2 wait_for '[ -z "$(shown_titled 消息)" ]' && break
-done
-[ -z "$(shown_titled 消息)" ] || fail "the box did not close"
+press_until_gone 消息 $((M_X + M_WIDTH / 2)) $((M_Y + M_HEIGHT - 22)) || fail "the box did not close"
 
 # The sound board: on, and keypad 1 for the first pad through "Custom...".
 press $(at 851 -17)

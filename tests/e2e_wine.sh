@@ -1,0 +1,29 @@
+# Sourced by the Windows end-to-end tests and benchmarks: the panel's windows under Wine on a
+# virtual X server without a window manager.
+# (Expects wait_for from e2e_wait.sh.)
+
+# A click as a hand makes it: under Wine a press and release in the same instant can be lost
+# on the title bar's buttons and in message boxes.
+press() { xdotool mousemove "$1" "$2" sleep 0.2 mousedown "${3:-1}" sleep 0.15 mouseup "${3:-1}"; }
+
+# Wine's windows that show TITLE: xdotool cannot match their non-ASCII names (Wine's WM_NAME holds
+# "?" for them), so compare _NET_WM_NAME as xprop prints it, bytes beyond ASCII in octal.
+shown_titled() {
+    local want w
+    want=$(python3 -c 'import sys; print("".join(chr(b) if b < 128 else "\\%03o" % b for b in sys.argv[1].encode()))' "$1")
+    for w in $(xdotool search --onlyvisible --class rx40panel.exe 2>/dev/null); do
+        [ "$(LC_ALL=C xprop -id "$w" -notype _NET_WM_NAME 2>/dev/null)" = "_NET_WM_NAME = \"$want\"" ] && echo "$w"
+    done
+}
+
+# Presses X Y (a button of the window titled TITLE) until that window is gone; without a window
+# manager the first click may only activate it. False when it stays.
+press_until_gone() { # TITLE X Y
+    local _
+    gone_title=$1
+    for _ in 1 2 3; do
+        press "$2" "$3"
+        wait_s=2 wait_for '[ -z "$(shown_titled "$gone_title")" ]' && return 0
+    done
+    return 1
+}
