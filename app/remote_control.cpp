@@ -121,7 +121,7 @@ command_channel::answer run_panel_command(const panel_command& command, left_pan
             return refused(exit_status::bad_request, "there is no sound named " + command.text);
         return done();
     case panel_command::stop_sounds:
-        page->sound_board().engine().player().stop();
+        page->sound_board().engine().stop_sounds();
         return done();
     case panel_command::board:
     {

@@ -97,3 +97,26 @@ void dialog_lookfeel::positionDocumentWindowButtons(juce::DocumentWindow&, int t
     }
     if (minimiseButton != nullptr) minimiseButton->setBounds(x, titleBarY, w, titleBarH);
 }
+
+void flat_look::drawDocumentWindowTitleBar(juce::DocumentWindow& window, juce::Graphics& g, int w, int h, int,
+                                           int, const juce::Image*, bool)
+{
+    g.fillAll(juce::Colour(0xFF252936));
+    g.setColour(juce::Colour(0xFFDCE0EA));
+    g.setFont(juce::Font((float)h * 0.55f));
+    g.drawText(window.getName(), 12, 0, w - 24 - h, h, juce::Justification::centredLeft, true);
+}
+
+void flat_look::drawButtonBackground(juce::Graphics& g, juce::Button& button, const juce::Colour&,
+                                     bool isMouseOver, bool isButtonDown)
+{
+    const auto area = button.getLocalBounds().toFloat().reduced(0.5f);
+    const auto fill = !button.isEnabled() ? juce::Colour(0xFF3A3F52)
+                      : isButtonDown      ? juce::Colour(0xFF3E9FD6)
+                      : isMouseOver       ? juce::Colour(0xFF5A6180)
+                                          : juce::Colour(0xFF4B5169);
+    g.setColour(fill);
+    g.fillRoundedRectangle(area, 4.0f);
+    g.setColour(juce::Colour(0xFF6A7190));
+    g.drawRoundedRectangle(area, 4.0f, 1.0f);
+}

@@ -18,6 +18,18 @@ class dialog_lookfeel : public juce::LookAndFeel_V3
                                        bool positionTitleBarButtonsOnLeft) override;
 };
 
+// The smaller windows' look (the Hotkeys list and the buttons that are not in the artwork): the
+// window's own title on a flat bar, and text buttons drawn as the pads' rounded keys.
+class flat_look : public dialog_lookfeel
+{
+  public:
+    void drawDocumentWindowTitleBar(juce::DocumentWindow&, juce::Graphics&, int w, int h, int titleSpaceX,
+                                    int titleSpaceW, const juce::Image* icon,
+                                    bool drawTitleTextOnLeft) override;
+    void drawButtonBackground(juce::Graphics&, juce::Button&, const juce::Colour&, bool isMouseOver,
+                              bool isButtonDown) override;
+};
+
 namespace skin
 {
 // The CJK typeface found on this system (WenQuanYi Zen Hei), or null.

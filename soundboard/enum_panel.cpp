@@ -5,6 +5,7 @@
 #include "platform/program_folder.h"
 #include "platform/registry.h"
 #include "soundboard/action_hooks.h"
+#include "soundboard/hotkey_dialog.h"
 #include "soundboard/sound_button.h"
 
 namespace
@@ -84,7 +85,25 @@ juce::String enum_panel::sound_name(const juce::File& file)
 
 void enum_panel::play_sound(const juce::String& name)
 {
+    if (hotkeys.pad_toggles(name) && name == playingPad && mp3.is_playing())
+    {
+        stop_sounds();
+        return;
+    }
     mp3.play(sound_file(name).getFullPathName(), hotkey::player_level(volumeLevel, hotkeys.pad_volume(name)));
+    playingPad = name;
+}
+
+void enum_panel::stop_sounds()
+{
+    mp3.stop();
+    playingPad.clear();
+}
+
+void enum_panel::set_pad_toggles(const juce::String& name, bool on)
+{
+    hotkeys.set_pad_toggles(name, on);
+    hotkeys.save();
 }
 
 void enum_panel::set_pad_volume(const juce::String& name, int percent)
@@ -107,6 +126,7 @@ bool enum_panel::play_pad(const juce::String& name)
 void enum_panel::play_file(const juce::String& path)
 {
     mp3.play(path, hotkey::player_level(volumeLevel));
+    playingPad.clear();
 }
 
 void enum_panel::set_volume(int volume)
@@ -158,15 +178,26 @@ void enum_panel::update_table(int operation, const juce::String& name, int code)
     hotkeys.save();
 }
 
+void enum_panel::set_action_key(const juce::String& command, int code)
+{
+    const auto before = hotkeys.all_actions(); // a copy: removing changes the map
+    for (const auto& [bound, what] : before)
+        if (what == command) hotkeys.remove_action(bound);
+    if (code != 0) hotkeys.set_action(code, command);
+    hotkeys.save();
+}
+
 void enum_panel::handle_key(int message, int virtualKey, bool altHeld, bool ctrlHeld, bool shiftHeld)
 {
     // System key-downs (Alt without Ctrl) and key-ups never match.
     if (message != platform::wm_keydown) return;
     const int code = hotkey::make(virtualKey, altHeld, ctrlHeld, shiftHeld);
-    // Actions work with the board's hotkeys off too: one of them may be the switch itself.
+    // Actions work with the board's hotkeys off too: one of them may be the switch itself. A key
+    // pressed to be captured is not a command.
     if (const auto action = hotkeys.action_of(code); action.isNotEmpty())
     {
-        if (auto& run = board_hooks().run_action) run(juce::StringArray::fromTokens(action, false));
+        if (auto& run = board_hooks().run_action; run && !HotKeyDialog::capturing())
+            run(juce::StringArray::fromTokens(action, false));
         return;
     }
     if (enabled && hotkeys.contains(code)) play_sound(hotkeys.name_of(code));
@@ -185,5 +216,5 @@ void enum_panel::handleMessage(const juce::Message& message)
     else if (m->command == "play_path")
         play_file(m->argument);
     else if (m->command == "stop_play")
-        mp3.stop();
+        stop_sounds();
 }

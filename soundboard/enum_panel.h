@@ -17,7 +17,12 @@ class enum_panel : public juce::Component,
     enum_panel();
     ~enum_panel() override;
 
+    // Plays the sound NAME from its beginning; a pad set to stop on a second press stops it
+    // instead while it still plays.
     void play_sound(const juce::String& name);
+    // Stops whatever plays.
+    void stop_sounds();
+    void set_pad_toggles(const juce::String& name, bool on);
     // The pad's own volume, 0-100 %, kept in the hotkey file.
     void set_pad_volume(const juce::String& name, int percent);
     // Plays the pad's sound named NAME; false when no pad has that name.
@@ -26,6 +31,8 @@ class enum_panel : public juce::Component,
     void set_volume(int volume);
     void reload_sounds();
     void refresh_pads();
+    // Binds COMMAND to CODE in place of its key before (0: to no key); saves the file.
+    void set_action_key(const juce::String& command, int code);
     // 1: table[code] = name; 2: removes code. Then saves the whole file.
     void update_table(int operation, const juce::String& name, int code);
     bool enabled = true;
@@ -66,5 +73,6 @@ class enum_panel : public juce::Component,
     hotkey_table hotkeys;
     juce::OwnedArray<sound_button> pads;
     mp3_player mp3;
+    juce::String playingPad; // the sound the last play started, until a stop
     void* hook = nullptr;
 };

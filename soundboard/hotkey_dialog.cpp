@@ -50,6 +50,7 @@ HotKeyDialog::HotKeyDialog()
     : juce::DocumentWindow(juce::String(juce::CharPointer_UTF8("设置快捷键")), juce::Colours::white,
                            juce::DocumentWindow::closeButton, true)
 {
+    ++openCount;
     setBounds(getX(), getY(), 120, 60);
     setContentOwned(new GetHotKeyPanel(), true);
     addKeyListener(this);
@@ -61,6 +62,7 @@ HotKeyDialog::HotKeyDialog()
 HotKeyDialog::~HotKeyDialog()
 {
     removeKeyListener(this);
+    --openCount;
 }
 
 bool HotKeyDialog::keyPressed(const juce::KeyPress& key, juce::Component*)

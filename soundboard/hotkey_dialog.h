@@ -37,12 +37,15 @@ class HotKeyDialog : public juce::DocumentWindow, public juce::KeyListener
     // Shows a dialog with its top-left corner at POSITION (screen) and runs it modally: the
     // captured code after a confirm, 0 after the close button.
     static int capture(juce::Point<int> position);
+    // Whether a capture dialog is open.
+    static bool capturing() { return openCount > 0; }
 
     int captured() const { return capturedCode; }
     int result() const { return resultCode; }
     GetHotKeyPanel& panel() { return *static_cast<GetHotKeyPanel*>(getContentComponent()); }
 
   private:
+    inline static int openCount = 0; // message thread only
     int capturedCode = 0;
     int resultCode = 0;
     std::unique_ptr<platform::key_capture> systemKeys; // the keys as the system reports them

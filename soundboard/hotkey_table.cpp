@@ -88,6 +88,11 @@ juce::String hotkey_table::file_text() const
         juce::MemoryBlock bytes(name.toRawUTF8(), name.getNumBytesAsUTF8());
         text << "<pad file=\"" << bytes.toBase64Encoding() << "\">volume=" << percent << "</pad>";
     }
+    for (const auto& name : togglePads)
+    {
+        juce::MemoryBlock bytes(name.toRawUTF8(), name.getNumBytesAsUTF8());
+        text << "<mode file=\"" << bytes.toBase64Encoding() << "\">toggle</mode>";
+    }
     for (const auto& [code, command] : actions)
         text << "<action key=\"" << code << "\">" << xml_escaped(command) << "</action>";
     text << "</hotkey>";
@@ -118,6 +123,13 @@ void hotkey_table::add_from_text(const juce::String& text)
             if (bytes.fromBase64Encoding(item->getStringAttribute("file")) && setting.startsWith("volume=") &&
                 value.containsOnly("0123456789") && value.isNotEmpty() && value.length() <= 3)
                 set_pad_volume(platform::utf8_text(bytes.getData(), bytes.getSize()), value.getIntValue());
+            continue;
+        }
+        if (item->hasTagName("mode") && item->getNumAttributes() == 1 && item->hasAttribute("file"))
+        {
+            juce::MemoryBlock bytes;
+            if (bytes.fromBase64Encoding(item->getStringAttribute("file")) && item->getAllSubText() == "toggle")
+                togglePads.insert(platform::utf8_text(bytes.getData(), bytes.getSize()));
             continue;
         }
         if (item->isTextElement() || item->getNumAttributes() < 2) continue;

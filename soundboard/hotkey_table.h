@@ -1,6 +1,7 @@
 #pragma once
 #include <juce_core/juce_core.h>
 #include <map>
+#include <set>
 
 // Hotkey codes: the Windows virtual-key code in bits 16-31, Alt 1, Ctrl 2, Shift 4; 0 = none.
 namespace hotkey
@@ -60,6 +61,17 @@ class hotkey_table
     }
     void set_pad_volume(const juce::String& name, int percent);
 
+    // A pad's play mode: restart (the default), or a press while its sound plays stops it; kept
+    // as <mode file="NAME IN BASE64">toggle</mode>.
+    bool pad_toggles(const juce::String& name) const { return togglePads.count(name) != 0; }
+    void set_pad_toggles(const juce::String& name, bool on)
+    {
+        if (on)
+            togglePads.insert(name);
+        else
+            togglePads.erase(name);
+    }
+
     void set(int code, const juce::String& name) { map.set(code, name); }
     void remove(int code) { map.remove(code); }
     void clear()
@@ -67,6 +79,7 @@ class hotkey_table
         map.clear();
         actions.clear();
         padVolumes.clear();
+        togglePads.clear();
     }
     bool contains(int code) const { return map.contains(code); }
     juce::String name_of(int code) const { return map[code]; }
@@ -96,4 +109,5 @@ class hotkey_table
     juce::HashMap<int, juce::String> map;
     std::map<int, juce::String> actions;
     std::map<juce::String, int> padVolumes;
+    std::set<juce::String> togglePads;
 };

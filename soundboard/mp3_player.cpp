@@ -20,6 +20,7 @@ void mp3_player::bind(const juce::File& library)
     Stop = reinterpret_cast<call_fn>(platform::get_proc_address(module, "Stop"));
     SetVolume = reinterpret_cast<volume_fn>(platform::get_proc_address(module, "SetVolume"));
     KeepOutputOpen = reinterpret_cast<keep_fn>(platform::get_proc_address(module, "KeepOutputOpen"));
+    IsPlaying = reinterpret_cast<call_fn>(platform::get_proc_address(module, "IsPlaying"));
 }
 
 void mp3_player::unbind()
@@ -30,6 +31,7 @@ void mp3_player::unbind()
     Play = Stop = nullptr;
     SetVolume = nullptr;
     KeepOutputOpen = nullptr;
+    IsPlaying = nullptr;
 }
 
 void mp3_player::play(const juce::String& path, int level) const

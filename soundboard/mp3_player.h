@@ -16,6 +16,7 @@ struct mp3_player
     volume_fn SetVolume = nullptr;
     using keep_fn = int (*)(int on);
     keep_fn KeepOutputOpen = nullptr; // keeps the audio output open between sounds while on
+    call_fn IsPlaying = nullptr;      // non-zero while a sound plays; optional too
 
     // The library beside the executable.
     static juce::File default_file();
@@ -34,6 +35,8 @@ struct mp3_player
     {
         if (SetVolume != nullptr) SetVolume(level);
     }
+    // Whether a sound still plays; a library that cannot tell is taken to be playing.
+    bool is_playing() const { return IsPlaying == nullptr || IsPlaying() != 0; }
     void keep_open(bool on) const
     {
         if (KeepOutputOpen != nullptr) KeepOutputOpen(on ? 1 : 0);

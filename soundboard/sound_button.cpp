@@ -4,6 +4,7 @@
 #include "skin/tip_box.h"
 #include "soundboard/enum_panel.h"
 #include "soundboard/hotkey_dialog.h"
+#include "soundboard/key_actions.h"
 #include <iterator>
 
 sound_button::sound_button(const juce::File& soundFile, const juce::String& soundName, int hotkeyCode)
@@ -84,6 +85,8 @@ juce::PopupMenu sound_button::shortcut_menu() const
         volumes.addItem(volume_item + i, juce::String(pad_volume_steps[i]) + "%", true,
                         pad_volume_steps[i] == current);
     menu.addSubMenu(tr("音量", "Volume"), volumes);
+    menu.addItem(toggle_item, tr("再按一次停止", "Press again to stop"), true,
+                 engine() != nullptr && engine()->table().pad_toggles(name));
     menu.addItem(11, tr("自定义...", "Custom..."));
     return menu;
 }
@@ -116,6 +119,15 @@ void sound_button::buttonClicked(juce::Button* button)
 void sound_button::menu_chosen(int item)
 {
     auto* e = engine();
+    // A key that runs an action is refused: it would never play the sound.
+    const auto refused = [e](int wanted)
+    {
+        if (e == nullptr || e->table().action_of(wanted).isEmpty()) return false;
+        skin::show_tip(juce::MessageBoxIconType::WarningIcon,
+                       key_taken_message(key_action_label(e->table().action_of(wanted))));
+        return true;
+    };
+    if (item >= 2 && item <= 10 && refused(hotkey::keypad(item - 1))) return;
     if (item == 1)
     {
         lay_out(false);
@@ -134,10 +146,14 @@ void sound_button::menu_chosen(int item)
     {
         if (e != nullptr) e->set_pad_volume(name, pad_volume_steps[item - volume_item]);
     }
+    else if (item == toggle_item)
+    {
+        if (e != nullptr) e->set_pad_toggles(name, !e->table().pad_toggles(name));
+    }
     else if (item == 11)
     {
         const int result = HotKeyDialog::capture(menu_position());
-        if (result != 0)
+        if (result != 0 && !refused(result))
         {
             if (e != nullptr) e->update_table(2, name, code);
             code = result;

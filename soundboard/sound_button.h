@@ -19,10 +19,11 @@ class sound_button : public juce::Component, public juce::Button::Listener
     // The menu's chosen item: 1 clear, 2-10 keypad 1-9, 11 custom; 0 nothing.
     void menu_chosen(int item);
     // The menu's items, for the menu and for tests.
-    // Clear, keypad 1-9, the pad's volume (a submenu), "Custom..." last.
+    // Clear, keypad 1-9, the pad's volume (a submenu), its play mode, "Custom..." last.
     juce::PopupMenu shortcut_menu() const;
     static constexpr int pad_volume_steps[] = {100, 80, 60, 40, 20, 0};
     static constexpr int volume_item = 21; // the menu ids of the steps, in their order
+    static constexpr int toggle_item = 27;  // the play mode: a second press stops the sound
 
     const juce::File file;
     juce::String name;

@@ -2,6 +2,7 @@
 #include "platform/file_replace.h"
 #include "platform/program_settings.h"
 #include "platform/ui_language.h"
+#include "soundboard/action_keys_dialog.h"
 
 special_voice_panel::special_voice_panel()
 {
@@ -38,6 +39,19 @@ special_voice_panel::special_voice_panel()
         addAndMakeVisible(*b);
     }
 
+    // Beside the list's caption: stop whatever plays, and the keys of the actions.
+    stopButton.setButtonText(platform::tr("停止播放", "Stop"));
+    hotkeysButton.setButtonText(platform::tr("快捷键...", "Hotkeys..."));
+    stopButton.setBounds(166, 122, 92, 24);
+    hotkeysButton.setBounds(266, 122, 92, 24);
+    for (auto* b : {&stopButton, &hotkeysButton})
+    {
+        b->setLookAndFeel(&textLook);
+        b->setColour(juce::TextButton::textColourOffId, juce::Colours::white);
+        b->addListener(this);
+        addAndMakeVisible(*b);
+    }
+
     volumeSlider.setValue(platform::read_sset("texiaoVol", 50), juce::sendNotificationAsync);
     soundEngine->set_volume((int)volumeSlider.getValue());
 
@@ -59,6 +73,11 @@ special_voice_panel::~special_voice_panel()
 {
     for (auto* b : {&onSwitch, &offSwitch, &importButton})
         b->removeListener(this);
+    for (auto* b : {&stopButton, &hotkeysButton})
+    {
+        b->removeListener(this);
+        b->setLookAndFeel(nullptr);
+    }
     volumeSlider.removeListener(this);
     volumeSlider.setLookAndFeel(nullptr);
     padView.setViewedComponent(nullptr, false);
@@ -92,6 +111,10 @@ void special_voice_panel::buttonClicked(juce::Button* button)
         set_hotkeys_on(true);
     else if (button == &offSwitch && offSwitch.getToggleState())
         set_hotkeys_on(false);
+    else if (button == &stopButton)
+        soundEngine->stop_sounds();
+    else if (button == &hotkeysButton)
+        action_keys_dialog::run(*soundEngine, *this);
     else if (button == &importButton)
     {
         importButton.setToggleState(false, juce::dontSendNotification);

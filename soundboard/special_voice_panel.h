@@ -1,4 +1,5 @@
 #pragma once
+#include "skin/dialog_lookfeel.h"
 #include "skin/image_looks.h"
 #include "skin/skin_controls.h"
 #include "soundboard/enum_panel.h"
@@ -30,6 +31,8 @@ class special_voice_panel : public juce::Component,
     juce::Button& on_switch() { return onSwitch; }
     juce::Button& off_switch() { return offSwitch; }
     juce::Button& import_button() { return importButton; }
+    juce::TextButton& stop_button() { return stopButton; }
+    juce::TextButton& hotkeys_button() { return hotkeysButton; }
 
   private:
     juce::Viewport padView;
@@ -39,4 +42,6 @@ class special_voice_panel : public juce::Component,
     bool volumeDragged = false;
     juce::Label volumeLabel;
     skin_toggle onSwitch{"on\\"}, offSwitch{"off\\"}, importButton{"import\\"};
+    flat_look textLook;
+    juce::TextButton stopButton, hotkeysButton;
 };

@@ -73,13 +73,23 @@ TEST(mp3_player, calls_are_logged_and_never_block)
         mp3_player player;
         player.bind(dist.getChildFile("libmp3.so"));
         player.play("/nonexistent/gone.mp3", -3800);
+        player.play(dist.getChildFile("sound/sweep.mp3").getFullPathName(), 0);
+        // Without a device the one-second sweep still plays for its length, until a Stop.
+        juce::Thread::sleep(300);
+        EXPECT_TRUE(player.is_playing());
+        player.stop();
+        EXPECT_FALSE(player.is_playing());
         player.play(dist.getChildFile("sound/ding.mp3").getFullPathName(), 0);
+        for (int i = 0; i < 300 && player.is_playing(); ++i)
+            juce::Thread::sleep(10);
+        EXPECT_FALSE(player.is_playing()) << "still playing when the sound has ended";
         player.stop();
     }
     unsetenv("RX40_PLAYER_LOG");
     unsetenv("RX40_PLAYER_OUTPUT");
     EXPECT_EQ(log.getFile().loadFileAsString(),
               "Stop\nLoad /nonexistent/gone.mp3\nSetVolume -3800\nPlay\nStop\nLoad " +
+                  dist.getChildFile("sound/sweep.mp3").getFullPathName() + "\nSetVolume 0\nPlay\nStop\nStop\nLoad " +
                   dist.getChildFile("sound/ding.mp3").getFullPathName() + "\nSetVolume 0\nPlay\nStop\n");
 }
 
@@ -89,6 +99,7 @@ TEST(mp3_player, a_missing_library_or_entry_point_skips_its_step)
     player.bind(dist.getChildFile("nothing-here.so"));
     EXPECT_EQ(player.Load, nullptr);
     player.play("/x.mp3", 0);                       // nothing bound: nothing happens
+    EXPECT_TRUE(player.is_playing());               // a player that cannot tell
     player.bind(dist.getChildFile("devbridge.so")); // a library without the four
     EXPECT_EQ(player.Play, nullptr);
     player.play("/x.mp3", 0);

@@ -1,6 +1,7 @@
 #include "platform/keyboard_hook.h"
 #include "platform/program_settings.h"
 #include "soundboard/action_hooks.h"
+#include "soundboard/action_keys_dialog.h"
 #include "soundboard/hotkey_dialog.h"
 #include "soundboard/sound_button.h"
 #include "soundboard/special_voice_panel.h"
@@ -42,6 +43,11 @@ int fake_volume(int level)
 {
     player_calls().push_back("SetVolume " + std::to_string(level));
     return 0;
+}
+int fakePlaying = 1;
+int fake_is_playing()
+{
+    return fakePlaying;
 }
 int fake_keep(int on)
 {
@@ -382,6 +388,132 @@ TEST_F(sound_folder, a_pad_s_own_volume_on_top_of_the_board_s)
     EXPECT_EQ(h.size(), 0);
 }
 
+TEST_F(sound_folder, a_pad_set_to_stop_on_a_second_press)
+{
+    add("boom.mp3");
+    add("clap.mp3");
+    save_table({{hotkey::keypad(1), "boom"}, {hotkey::keypad(2), "clap"}});
+    enum_panel e;
+    bind_fake(e);
+    e.enabled = true;
+    e.set_volume(1000);
+    pad_named(e, "boom").menu_chosen(sound_button::toggle_item);
+    EXPECT_TRUE(pad_named(e, "boom").shortcut_menu().containsAnyActiveItems());
+    const auto boom = juce::MemoryBlock("boom", 4).toBase64Encoding();
+    EXPECT_TRUE(hotkey_table::default_file().loadFileAsString().contains("<mode file=\"" + boom +
+                                                                         "\">toggle</mode>"));
+    const auto press = [&](int digit)
+    {
+        player_calls().clear();
+        e.handle_key(platform::wm_keydown, 0x60 + digit, false, false, false);
+        return player_calls();
+    };
+    const std::vector<std::string> stopped = {"Stop"};
+
+    // A player that tells: the second press stops a sound still playing, and restarts one that
+    // has ended; another sound between the two presses is what plays, so it starts again.
+    e.player().IsPlaying = fake_is_playing;
+    fakePlaying = 1;
+    EXPECT_EQ(press(1), played("boom", 0));
+    EXPECT_EQ(press(1), stopped);
+    EXPECT_EQ(press(1), played("boom", 0));
+    fakePlaying = 0;
+    EXPECT_EQ(press(1), played("boom", 0));
+    fakePlaying = 1;
+    EXPECT_EQ(press(2), played("clap", 0));
+    EXPECT_EQ(press(1), played("boom", 0));
+    e.stop_sounds(); // the page's stop, or the stop-all key
+    EXPECT_EQ(press(1), played("boom", 0));
+    // Pads left at restart restart; a player that cannot tell is taken to be playing.
+    EXPECT_EQ(press(2), played("clap", 0));
+    EXPECT_EQ(press(2), played("clap", 0));
+    e.player().IsPlaying = nullptr;
+    EXPECT_EQ(press(1), played("boom", 0));
+    EXPECT_EQ(press(1), stopped);
+
+    // Kept for the next start, and switched back from the menu; other texts are not a mode.
+    hotkey_table back;
+    back.load();
+    EXPECT_TRUE(back.pad_toggles("boom"));
+    EXPECT_FALSE(back.pad_toggles("clap"));
+    pad_named(e, "boom").menu_chosen(sound_button::toggle_item);
+    EXPECT_FALSE(hotkey_table::default_file().loadFileAsString().contains("<mode"));
+    hotkey_table h;
+    h.add_from_text("<hotkey><mode file=\"" + boom + "\">loop</mode><mode>toggle</mode></hotkey>");
+    EXPECT_FALSE(h.pad_toggles("boom"));
+    EXPECT_EQ(h.size(), 0);
+}
+
+TEST_F(sound_folder, the_hotkeys_list_binds_refuses_and_clears)
+{
+    add("boom.mp3");
+    hotkey_table t;
+    t.set(hotkey::keypad(1), "boom");
+    t.set_action(hotkey::keypad(9), "--mute 2 on"); // written by hand
+    ASSERT_TRUE(t.save());
+    enum_panel e;
+    bind_fake(e);
+    action_keys_panel list(e);
+    const auto catalog = key_action_catalog();
+    ASSERT_EQ(list.row_count(), (int)catalog.size() + 1);
+    EXPECT_EQ(list.action(list.row_count() - 1).command, "--mute 2 on");
+    EXPECT_EQ(list.key_button(list.row_count() - 1).getButtonText(), cn + "9");
+    const auto row_of = [&](const juce::String& command)
+    {
+        for (int i = 0; i < list.row_count(); ++i)
+            if (list.action(i).command == command) return i;
+        throw std::runtime_error(command.toStdString());
+    };
+    const int mute = row_of("--mute 1 toggle"), mode = row_of("--mode 3"), stop = row_of("--stop-sounds");
+    EXPECT_FALSE(list.clear_button(mute).isEnabled());
+
+    EXPECT_EQ(list.bind(mute, hotkey::keypad(2)), "");
+    EXPECT_EQ(e.table().action_of(hotkey::keypad(2)), "--mute 1 toggle");
+    EXPECT_EQ(list.key_button(mute).getButtonText(), cn + "2");
+    EXPECT_TRUE(hotkey_table::default_file().loadFileAsString().contains(
+        "<action key=\"6422528\">--mute 1 toggle</action>"));
+
+    // A key bound twice is refused, naming what has it; nothing changes.
+    const auto before = e.table().file_text();
+    EXPECT_TRUE(list.bind(mode, hotkey::keypad(2)).contains(key_action_label("--mute 1 toggle")));
+    EXPECT_TRUE(list.bind(mode, hotkey::keypad(1)).contains("boom"));
+    EXPECT_EQ(e.table().file_text(), before);
+    // The same action on its own key again is no conflict; a new key replaces the old one.
+    EXPECT_EQ(list.bind(mute, hotkey::keypad(2)), "");
+    EXPECT_EQ(list.bind(mute, 0x00510003), "");
+    EXPECT_EQ(e.table().action_of(hotkey::keypad(2)), "");
+    EXPECT_EQ(list.key_button(mute).getButtonText(), "Alt+Ctrl+Q");
+
+    // The keys run their actions; not while a capture dialog is open, where they are being pressed.
+    EXPECT_EQ(list.bind(stop, hotkey::keypad(3)), "");
+    juce::StringArray ran;
+    board_hooks().run_action = [&](const juce::StringArray& commandLine) { ran = commandLine; };
+    {
+        HotKeyDialog capturing;
+        e.handle_key(platform::wm_keydown, 0x63, false, false, false);
+        EXPECT_TRUE(ran.isEmpty());
+    }
+    e.handle_key(platform::wm_keydown, 0x63, false, false, false);
+    EXPECT_EQ(ran, juce::StringArray("--stop-sounds"));
+    board_hooks().run_action = nullptr;
+
+    // A pad's menu refuses a key that runs an action, with the same message.
+    alert_watch alert;
+    alert.answer();
+    pad_named(e, "boom").menu_chosen(4); // keypad 3
+    EXPECT_TRUE(alert.seen.contains(key_action_label("--stop-sounds"))) << alert.seen;
+    EXPECT_EQ(pad_named(e, "boom").code, hotkey::keypad(1));
+    EXPECT_EQ(e.table().name_of(hotkey::keypad(3)), "");
+
+    list.clear_button(mute).triggerClick();
+    pump_messages();
+    EXPECT_EQ(e.table().action_of(0x00510003), "");
+    EXPECT_EQ(list.key_button(mute).getButtonText(), juce::String(juce::CharPointer_UTF8("未设置")));
+    hotkey_table back;
+    back.load();
+    EXPECT_EQ(back.all_actions().size(), 2u); // stop-sounds and the hand-written one
+}
+
 TEST_F(sound_folder, the_player_keeps_its_output_while_the_board_is_in_use)
 {
     add("a.mp3");
@@ -481,6 +613,12 @@ TEST_F(sound_folder, page_switches_volume_and_import)
     EXPECT_FALSE(page->on_switch().getToggleState());
     EXPECT_FALSE(page->off_switch().getToggleState());
     EXPECT_TRUE(page->engine().enabled);
+
+    bind_fake(page->engine());
+    player_calls().clear();
+    page->stop_button().triggerClick();
+    pump_messages();
+    EXPECT_EQ(player_calls(), std::vector<std::string>{"Stop"});
 
     juce::TemporaryFile source(".mp3");
     source.getFile().replaceWithText("sound");

@@ -320,6 +320,11 @@ class player
         }
         wake.notify_all();
     }
+    bool is_playing()
+    {
+        std::lock_guard<std::mutex> g(lock);
+        return playing;
+    }
     long long last_start_latency_us() const { return startLatencyUs; }
     std::string output_name()
     {
@@ -483,7 +488,11 @@ class player
                 }
             }
             if (sound)
+            {
                 play_file(path, gen, requested, buffer);
+                std::lock_guard<std::mutex> g(lock);
+                if (generation == gen) playing = false; // played to its end
+            }
             else if (silence && started)
                 out123_drop(output);
             if (openNow) open_output();
@@ -504,9 +513,17 @@ class player
 
     // Hands BYTES to the output at the current gain; false when the output failed (it is then
     // closed, and the rest of the sound is silent).
-    bool write(unsigned char* bytes, size_t count)
+    bool write(unsigned char* bytes, size_t count, unsigned long gen)
     {
-        if (!started) return true;
+        if (!started)
+        {
+            // No output: the sound still takes its time (48 kHz, 16-bit stereo), so it is
+            // playing for as long as it would be heard, and a Stop ends it at once.
+            std::unique_lock<std::mutex> g(lock);
+            wake.wait_for(g, std::chrono::microseconds((long long)count * 1000000 / (48000 * 4)),
+                          [&] { return generation != gen || quitting; });
+            return true;
+        }
         apply_gain(bytes, count, outputEncoding, gain);
         if (out123_play(output, bytes, count) == count) return true;
         close_output();
@@ -529,7 +546,7 @@ class player
             {
                 const size_t n = std::min(buffer.size(), whole->size() - at);
                 std::memcpy(buffer.data(), whole->data() + at, n);
-                if (!write(buffer.data(), n)) break;
+                if (!write(buffer.data(), n, gen)) break;
                 at += n;
             }
             if (!still(gen) && started) out123_drop(output);
@@ -567,7 +584,7 @@ class player
             first = false;
             if (whole.size() + done <= sound_cache::max_sound_bytes)
                 whole.insert(whole.end(), buffer.data(), buffer.data() + done);
-            if (writing) writing = write(buffer.data(), done);
+            if (writing) writing = write(buffer.data(), done, gen);
             if (err != MPG123_OK)
             {
                 complete = err == MPG123_DONE;
@@ -656,6 +673,11 @@ PLAYER_EXPORT const char* OutputName()
     static thread_local std::string name;
     name = the_player().output_name();
     return name.c_str();
+}
+// Non-zero from a Play until its sound has been handed to the output whole or a Stop. Optional.
+PLAYER_EXPORT int IsPlaying()
+{
+    return the_player().is_playing() ? 1 : 0;
 }
 // Microseconds from the last Play to its first decoded samples handed to the output; -1 before.
 PLAYER_EXPORT long long LastStartLatencyMicros()
