@@ -84,17 +84,7 @@ before=$(visible_windows)
 click_at $((pad_x + 71 + 10)) $((pad_y + 17 + 8))
 wait_for '[ "$(visible_windows)" -gt "$before" ]' || fail "the pad's menu did not open"
 xdotool key Up Return # the last item: "Custom..."
-dialog() { xdotool search --onlyvisible --name '^设置快捷键$' 2>/dev/null | head -1; }
-wait_for '[ -n "$(dialog)" ]' || fail "no capture dialog"
-win=$(dialog)
-xdotool windowfocus "$win"
-wait_for '[ "$(xdotool getwindowfocus)" = "$win" ]' || fail "the capture dialog has no focus"
-prompt=$(import -window "$win" -depth 8 rgb:- | md5sum)
-xdotool key KP_1
-wait_for '[ "$(import -window "$win" -depth 8 rgb:- | md5sum)" != "$prompt" ]' || fail "the dialog did not show the key"
-eval "$(xdotool getwindowgeometry --shell "$win")"
-xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT - 20)) sleep 0.3 click 1
-wait_for '[ -z "$(dialog)" ]' || fail "the capture dialog stayed open"
+capture_keys KP_1
 wait_for 'grep -q "key=\"6356992\"" "$data/setting/hotkey.xml"' || fail "keypad 1 not in the hotkey file"
 
 # A restart from the desktop entry's command: everything as it was.

@@ -116,3 +116,28 @@ save_take_as() { # PATH
     xdotool key Return
     wait_for '! outcome_box' || fail "the outcome box did not close"
 }
+
+# The hotkey capture dialog, as a hand uses it: focused, KEYs pressed and shown, then Confirm
+# hovered (it lights up) and clicked, and the dialog gone.
+capture_dialog() { xdotool search --onlyvisible --name '^设置快捷键$' 2>/dev/null | head -1; }
+capture_keys() { # KEY...
+    local win prompt
+    wait_for '[ -n "$(capture_dialog)" ]' || fail "no capture dialog for $*"
+    win=$(capture_dialog)
+    xdotool windowfocus "$win"
+    wait_for '[ "$(xdotool getwindowfocus)" = "$win" ]' || fail "the capture dialog has no focus"
+    prompt=$(import -window "$win" -depth 8 rgb:- | md5sum)
+    xdotool key "$@"
+    wait_for '[ "$(import -window "$win" -depth 8 rgb:- | md5sum)" != "$prompt" ]' || fail "the dialog did not show $*"
+    [ -n "${E2E_SHOTS:-}" ] && [ "$1" = ctrl+alt+q ] && import -window root "$E2E_SHOTS/capture_dialog.png"
+    eval "$(xdotool getwindowgeometry --shell "$win")"
+    # The pointer leaves the dialog first: the last dialog's Confirm was where this one's is.
+    xdotool mousemove $((X + WIDTH / 2)) $((Y + 5))
+    panel_settled
+    panel_settled # the pointer's leaving handled and drawn
+    prompt=$(import -window "$win" -depth 8 rgb:- | md5sum)
+    xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT - 20))
+    wait_for '[ "$(import -window "$win" -depth 8 rgb:- | md5sum)" != "$prompt" ]' || fail "Confirm did not light up under the mouse"
+    xdotool click 1
+    wait_for '[ -z "$(capture_dialog)" ]' || fail "the capture dialog stayed open for $*"
+}

@@ -61,7 +61,6 @@ click_at $((pad2_x + 35)) $((pad_y + 8))
 wait_for 'grep -q "^Play$" "$RX40_PLAYER_LOG"' || fail "the second pad played nothing"
 second=$(sed -n 's|^Load .*/sound/\(.*\)\.mp3$|\1|p' "$RX40_PLAYER_LOG" | tail -1)
 [ -n "$second" ] || fail "the second pad played nothing"
-dialog() { xdotool search --onlyvisible --name '^设置快捷键$' 2>/dev/null | head -1; }
 # The pad's menu is a window of its own: wait for it before the keys.
 visible_windows() { xdotool search --onlyvisible --class . 2>/dev/null | wc -l; }
 open_pad_menu() { # PAD_X
@@ -76,30 +75,11 @@ open_pad_menu() { # PAD_X
     panel_settled
 }
 capture() { # CODE KEY...: "Custom..." for the second pad, the KEYs pressed, Confirm
-    local code=$1 win
+    local code=$1
     shift
     open_pad_menu $pad2_x
     xdotool key Up Return # the last item: "Custom..."
-    wait_for '[ -n "$(dialog)" ]' || fail "no capture dialog for $*"
-    win=$(dialog)
-    xdotool windowfocus "$win"
-    wait_for '[ "$(xdotool getwindowfocus)" = "$win" ]' || fail "the capture dialog has no focus"
-    local prompt
-    prompt=$(import -window "$win" -depth 8 rgb:- | md5sum)
-    xdotool key "$@"
-    # The dialog shows the key taken.
-    wait_for '[ "$(import -window "$win" -depth 8 rgb:- | md5sum)" != "$prompt" ]' || fail "the dialog did not show $*"
-    [ -n "${E2E_SHOTS:-}" ] && [ "$1" = ctrl+alt+q ] && import -window root "$E2E_SHOTS/capture_dialog.png"
-    eval "$(xdotool getwindowgeometry --shell "$win")"
-    # Confirm, as a hand clicks it: over the button first (it lights up), then the click. The
-    # pointer leaves the dialog first: the last dialog's Confirm was where this one's is.
-    xdotool mousemove $((X + WIDTH / 2)) $((Y + 5))
-    settled # the pointer's leaving handled and drawn
-    prompt=$(import -window "$win" -depth 8 rgb:- | md5sum)
-    xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT - 20))
-    wait_for '[ "$(import -window "$win" -depth 8 rgb:- | md5sum)" != "$prompt" ]' || fail "Confirm did not light up under the mouse"
-    xdotool click 1
-    wait_for '[ -z "$(dialog)" ]' || fail "the capture dialog stayed open for $*"
+    capture_keys "$@"
     wait_for 'grep -q "key=\"$((code))\"" "$prog/setting/hotkey.xml"' ||
         fail "$* stored as $(grep -o 'key="[0-9]*"' "$prog/setting/hotkey.xml" | tr '\n' ' '), not $((code))"
 }
