@@ -102,13 +102,8 @@ bool read_answer(platform::local_connection& connection, answer& result, int tim
     return true;
 }
 
-namespace
-{
-// RUN on the message thread, this thread waiting; false when the program ends first (the message
-// thread may be the one waiting for this thread then).
-bool run_on_message_thread(platform::local_connection& connection,
-                           const std::function<answer(const juce::StringArray& args)>& run,
-                           const juce::StringArray& args, answer& reply)
+bool run_on_message_thread(const std::function<answer(const juce::StringArray& args)>& run,
+                           const juce::StringArray& args, answer& reply, const std::function<bool()>& stopping)
 {
     struct pending
     {
@@ -123,9 +118,18 @@ bool run_on_message_thread(platform::local_connection& connection,
             job->done.signal();
         });
     while (!job->done.wait(50))
-        if (connection.stopping()) return false;
+        if (stopping()) return false;
     reply = job->result;
     return true;
+}
+
+namespace
+{
+bool run_on_message_thread(platform::local_connection& connection,
+                           const std::function<answer(const juce::StringArray& args)>& run,
+                           const juce::StringArray& args, answer& reply)
+{
+    return run_on_message_thread(run, args, reply, [&connection] { return connection.stopping(); });
 }
 
 std::atomic<int> watchers{0};

@@ -84,6 +84,14 @@ juce::PopupMenu mytrayicon::tray_menu()
     menu.addItem(1, tr("导出版本信息", "Export Version Info"));
     menu.addItem(2, tr("关于面板", "About Panel"));
     menu.addItem(4, tr("开机自动启动", "Start with the system"), true, platform::autostart_on());
+    juce::PopupMenu remote;
+    const bool on = remotePage != nullptr && remotePage->on();
+    remote.addItem(5, tr("开启", "On"), remotePage != nullptr, on);
+    remote.addItem(6, tr("允许局域网访问（凭令牌）", "Allow network access (with the token)"), remotePage != nullptr,
+                   remotePage != nullptr && remotePage->network());
+    remote.addItem(7, tr("复制页面地址", "Copy the page's address"), on);
+    remote.addItem(8, tr("在浏览器中打开", "Open in the browser"), on);
+    menu.addSubMenu(tr("远程控制页面", "Remote page"), remote);
     menu.addItem(3, tr("退出面板", "Exit Panel"));
     return menu;
 }
@@ -117,6 +125,8 @@ void mytrayicon::menu_chosen(int item)
     }
     else if (item == 1)
         export_version_report();
+    else if (item >= 5 && item <= 8 && remotePage != nullptr)
+        remote_page_chosen(item);
     else if (item == 4)
     {
         const bool on = !platform::autostart_on();
@@ -128,4 +138,30 @@ void mytrayicon::menu_chosen(int item)
                 platform::tr("无法更改开机自动启动：", "Could not change starting with the system: ") +
                     platform::autostart_place());
     }
+}
+
+void mytrayicon::remote_page_chosen(int item)
+{
+    using platform::tr;
+    juce::String error;
+    const bool done = item == 5   ? remotePage->set_on(!remotePage->on(), error)
+                      : item == 6 ? remotePage->set_network(!remotePage->network(), error)
+                                  : true;
+    if (!done)
+    {
+        skin::show_tip_async(juce::MessageBoxIconType::WarningIcon,
+                             tr("远程控制页面无法开启：", "The remote page could not start: ") + error);
+        return;
+    }
+    const auto address = remotePage->address();
+    if (item == 7)
+    {
+        juce::SystemClipboard::copyTextToClipboard(address);
+        skin::show_tip_async(juce::MessageBoxIconType::InfoIcon,
+                             tr("地址已复制：\n", "The address is copied:\n") + address);
+    }
+    else if (item == 8)
+        juce::URL(address).launchInDefaultBrowser();
+    else if (remotePage->on() && (item == 5 || remotePage->network()))
+        std::printf("remote page at %s\n", address.toRawUTF8());
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include "app/battery_notice.h"
+#include "app/remote_page.h"
 #include <juce_gui_extra/juce_gui_extra.h>
 
 // The program in the notification area: a left click shows the hidden window, a right click
@@ -15,9 +16,12 @@ class mytrayicon : public juce::SystemTrayIconComponent,
     ~mytrayicon() override;
 
     void mouseDown(const juce::MouseEvent& e) override;
-    // 1 version report, 2 about box, 3 exit, 4 start with the system on or off; anything else
+    // 1 version report, 2 about box, 3 exit, 4 start with the system on or off; the remote page:
+    // 5 on or off, 6 network access on or off, 7 copy its address, 8 open it; anything else
     // nothing.
     static void menu_chosen(int item);
+    // The remote page the menu switches; null: its items are disabled.
+    static void set_remote_page(remote_page* page) { remotePage = page; }
     // Its check mark read from the login entry as it is now.
     static juce::PopupMenu tray_menu();
     // True when an icon would be seen in the tray (its image is there and a tray runs), waiting
@@ -27,6 +31,8 @@ class mytrayicon : public juce::SystemTrayIconComponent,
     void show_battery(int level);
 
   private:
+    static void remote_page_chosen(int item);
+    inline static remote_page* remotePage = nullptr;
     void timerCallback() override;
     void show_tooltip(const juce::String& text);
 

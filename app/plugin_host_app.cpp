@@ -123,6 +123,13 @@ void PluginHostApp::initialise(const juce::String&)
     mainWindow = std::make_unique<MainHostWindow>(!hidden);
     mainWindow->setResizable(false, false);
     mainWindow->setTitleBarHeight(34);
+    remotePage = std::make_unique<remote_page>(
+        [this]() -> left_panel*
+        {
+            auto* panel = mainWindow != nullptr ? mainWindow->panel() : nullptr;
+            return panel != nullptr ? &panel->page() : nullptr;
+        });
+    mytrayicon::set_remote_page(remotePage.get());
     trayIcon = std::make_unique<mytrayicon>(mainWindow.get());
     main_hooks().battery_shown = [tray = trayIcon.get()](int level) { tray->show_battery(level); };
     if (const auto& problem = devbridge_api::process_binding().width_problem; problem.isNotEmpty())
@@ -137,6 +144,8 @@ void PluginHostApp::shutdown()
     singleInstance.reset();
     main_hooks().battery_shown = nullptr;
     board_hooks().run_action = nullptr;
+    mytrayicon::set_remote_page(nullptr);
+    remotePage.reset(); // its requests wait for the message thread: before the pages go
     trayIcon.reset(); // off the notification area first
     mainWindow.reset();
     repaintPump.reset();

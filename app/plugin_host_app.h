@@ -41,6 +41,7 @@ class PluginHostApp : public juce::JUCEApplication
     dialog_lookfeel dialogLook;
     std::unique_ptr<MainHostWindow> mainWindow;
     std::unique_ptr<mytrayicon> trayIcon;
+    std::unique_ptr<remote_page> remotePage;
     std::unique_ptr<platform::single_instance> singleInstance;
     std::unique_ptr<juce::Timer> repaintPump; // where the system needs one (Wine)
 };

@@ -5,6 +5,8 @@
 #include "device/ui_para_fields.h"
 #include "pages/left_panel.h"
 #include "platform/data_folder.h"
+#include "platform/ui_language.h"
+#include "soundboard/sound_button.h"
 #include <cstdio>
 
 namespace
@@ -63,9 +65,38 @@ juce::String status_json(left_panel& page)
     const auto& record = page.device_link().record();
     for (int i = 0; i < ui_para::size; ++i)
         object->setProperty(ui_para_fields::at(i).name, (int)record.bytes()[i]);
+    for (int channel = 1; channel <= 4; ++channel)
+        object->setProperty("mute" + juce::String(channel), page.muted(channel));
+    object->setProperty("board", page.sound_board().engine().enabled);
     return juce::JSON::toString(result, true);
 }
 } // namespace
+
+juce::String page_state_json(left_panel& page)
+{
+    // Without the data folder: a page on another machine has no use for the user's paths.
+    auto state = juce::JSON::parse(status_json(page));
+    if (auto* object = state.getDynamicObject()) object->removeProperty("dataFolder");
+    return juce::JSON::toString(state, true);
+}
+
+juce::String page_lists_json(left_panel& page)
+{
+    auto* object = new juce::DynamicObject();
+    const juce::var result(object);
+    object->setProperty("lang", platform::ui_is_english() ? "en" : "zh");
+    auto& library = page.library();
+    juce::Array<juce::var> presets, pads;
+    for (int i = 0; i < library.selector_presets().count(); ++i)
+        presets.add(library.selector_presets().name(i));
+    auto& engine = page.sound_board().engine();
+    for (int i = 0; i < engine.pad_count(); ++i)
+        pads.add(engine.pad(i).name);
+    object->setProperty("presets", presets);
+    object->setProperty("preset", library.selected_entry());
+    object->setProperty("pads", pads);
+    return juce::JSON::toString(result, true);
+}
 
 command_channel::answer run_panel_command(const panel_command& command, left_panel* page)
 {

@@ -19,6 +19,11 @@ int read_sset(const juce::String& key, int defaultValue)
     return get_private_profile_int("sset", key, defaultValue, settings_file());
 }
 
+juce::String read_sset_text(const juce::String& key)
+{
+    return get_private_profile_string("sset", key, {}, settings_file());
+}
+
 void write_pset_language_off()
 {
     write_private_profile_string("pset", "language", "0", settings_file());

@@ -1,6 +1,6 @@
 #!/bin/bash
 # Builds the Windows dependencies (OpenSSL 3, libpng, libjpeg-turbo, FLAC, Ogg Vorbis, LAME,
-# mpg123/out123) from Debian's source packages with MinGW-w64, static, into a prefix kept under
+# mpg123/out123; cpp-httplib's single header) from Debian's source packages with MinGW-w64, static, into a prefix kept under
 # the user's cache folder. The prefix is reused while the source versions and this script stay
 # the same; a fresh machine builds it (about 4 minutes at -j2). Prints the prefix's path last.
 #   tools/windows_deps.sh [x86_64|i686]
@@ -10,7 +10,7 @@ host=$arch-w64-mingw32
 here=$(cd "$(dirname "$0")" && pwd)
 cache=${XDG_CACHE_HOME:-$HOME/.cache}/rx40panel
 jobs=$(nproc)
-packages=(openssl libpng1.6 libjpeg-turbo flac libogg libvorbis lame mpg123)
+packages=(openssl libpng1.6 libjpeg-turbo flac libogg libvorbis lame mpg123 cpp-httplib)
 
 # Source packages through a private apt state: the system's sources and lists stay as they are.
 apt_root=$cache/apt
@@ -111,6 +111,8 @@ echo "building Windows dependencies for $arch into $prefix" >&2
         --with-cpu="$([ "$arch" = i686 ] && echo i586 || echo x86-64)" --enable-network=no >/dev/null
     make -j"$jobs" install >/dev/null
 ) >&2
+# Header-only upstream: the one file, as it is.
+cp "$(unpack cpp-httplib)/httplib.h" "$stage/include/"
 echo "$versions" >"$stage/versions.txt"
 touch "$stage/.complete"
 rm -rf "$prefix"

@@ -1,0 +1,109 @@
+#include "app/remote_page.h"
+#include "app/plugin_host_app.h"
+#include "app/remote_control.h"
+#include "platform/program_settings.h"
+#include <openssl/rand.h>
+
+namespace
+{
+int port_setting()
+{
+    const int port = platform::read_sset("remotePort", remote_page::default_port);
+    return port > 0 && port < 65536 ? port : remote_page::default_port;
+}
+
+// The token for network access: made once, from the system's random source, and kept.
+std::string token_setting()
+{
+    auto token = platform::read_sset_text("remoteToken");
+    if (token.length() >= 32 && token.containsOnly("0123456789abcdef")) return token.toStdString();
+    unsigned char bytes[16];
+    if (RAND_bytes(bytes, sizeof bytes) != 1) return {}; // no token: network access stays refused
+    token = juce::String::toHexString(bytes, sizeof bytes, 0);
+    platform::write_sset("remoteToken", token);
+    return token.toStdString();
+}
+} // namespace
+
+remote_page::remote_page(std::function<left_panel*()> page) : mainPage(std::move(page))
+{
+    juce::String ignored; // told when the user switches it, not at every start
+    if (platform::read_sset("remotePage", 0) == 1 && !start(ignored))
+        std::printf("remote page: %s\n", ignored.toRawUTF8());
+}
+
+remote_page::~remote_page()
+{
+    stop();
+    if (stopped.valid()) stopped.wait();
+}
+
+bool remote_page::network() const
+{
+    return platform::read_sset("remoteNetwork", 0) == 1;
+}
+
+bool remote_page::start(juce::String& error)
+{
+    remote_access::settings access;
+    access.port = port_setting();
+    access.network = network();
+    if (access.network) access.token = token_setting();
+    auto s = std::make_unique<remote_page_server>(
+        access, [](const juce::StringArray& args) { return PluginHostApp::answer_command(args); },
+        remote_page_html());
+    std::string why;
+    if (!s->start(why))
+    {
+        error = juce::String(why);
+        return false;
+    }
+    server = std::move(s);
+    std::printf("remote page: %s\n", address().toRawUTF8());
+    timerCallback();
+    startTimer(25);
+    return true;
+}
+
+void remote_page::stop()
+{
+    stopTimer();
+    if (server == nullptr) return;
+    // The port is free at once; its workers may take the time-out to end: not on the message
+    // thread.
+    server->stop_listening();
+    if (stopped.valid()) stopped.wait();
+    stopped = std::async(std::launch::async, [s = std::shared_ptr<remote_page_server>(std::move(server))] { s->stop(); });
+}
+
+bool remote_page::set_on(bool on, juce::String& error)
+{
+    stop();
+    platform::write_sset("remotePage", on ? "1" : "0");
+    return !on || start(error);
+}
+
+bool remote_page::set_network(bool on, juce::String& error)
+{
+    platform::write_sset("remoteNetwork", on ? "1" : "0");
+    if (!this->on()) return true;
+    stop();
+    return start(error);
+}
+
+juce::String remote_page::address() const
+{
+    const auto port = juce::String(port_setting());
+    if (!network()) return "http://127.0.0.1:" + port + "/";
+    return "http://" + juce::IPAddress::getLocalAddress().toString() + ":" + port + "/?token=" +
+           juce::String(token_setting());
+}
+
+void remote_page::timerCallback()
+{
+    auto* page = mainPage();
+    if (page == nullptr || server == nullptr) return;
+    // The lists change seldom and cost more: every half second.
+    if (ticks++ % 20 == 0) lists = page_lists_json(*page);
+    server->publish(page_state_json(*page).toStdString(), lists.toStdString());
+}

@@ -1,0 +1,109 @@
+#include "app/remote_page.h"
+
+// The page the remote server sends: one file, its script and style inline. It follows the panel
+// over server-sent events and sends the panel's own commands.
+const char* remote_page_html()
+{
+    return R"html(<!DOCTYPE html>
+<html><head><meta charset="utf-8"><meta name="viewport" content="width=device-width, initial-scale=1">
+<title>RX40</title>
+<style>
+body{margin:0;padding:12px;background:#2e3241;color:#dce0ea;font:14px "WenQuanYi Zen Hei","Microsoft YaHei",sans-serif}
+h1{font-size:17px;margin:0 0 4px}
+section{background:#353a4a;border-radius:6px;padding:10px;margin:0 0 10px}
+h2{font-size:13px;font-weight:normal;color:#9aa3b8;margin:0 0 8px}
+button,select{background:#4b5169;color:#fff;border:1px solid #6a7190;border-radius:4px;padding:6px 10px;font:inherit;margin:2px}
+button.on{background:#3e9fd6;border-color:#5fb8ec}
+button:active{background:#3e9fd6}
+.grid{display:grid;grid-template-columns:repeat(auto-fill,minmax(96px,1fr));gap:4px}
+.channel{display:inline-block;width:23%;min-width:80px;text-align:center}
+.channel b{display:block;font-size:18px;margin:4px 0}
+#line{color:#9aa3b8}#line.off{color:#e08a6a}
+#note{min-height:1.2em;color:#e0c36a}
+</style></head><body>
+<h1 id="model">RX40</h1><div id="line"></div>
+<section><h2 id="t-mode"></h2><div class="grid" id="modes"></div></section>
+<section><h2 id="t-volume"></h2><div id="channels"></div></section>
+<section><h2 id="t-library"></h2><button id="prev">&#9664;</button><select id="preset"></select><button id="next">&#9654;</button></section>
+<section><h2 id="t-board"></h2><div><button id="board"></button><button id="stop"></button></div><div class="grid" id="pads"></div></section>
+<div id="note"></div>
+<script>
+"use strict";
+const texts = {
+  zh: {mode:"模式", volume:"音量", library:"音效库", board:"音效", on:"快捷键: 开", off:"快捷键: 关", stop:"停止播放",
+       mute:"静音", connected:"已连接", disconnected:"未连接设备", battery:"电量", lost:"与面板的连接已断开，正在重连…",
+       modes:["预设","游戏","直播","会议","唱歌","自定义"], channels:["麦克风","耳机","伴奏","监听"]},
+  en: {mode:"Mode", volume:"Volume", library:"Effect library", board:"Sound board", on:"Hotkeys: on", off:"Hotkeys: off",
+       stop:"Stop", mute:"Mute", connected:"connected", disconnected:"No device connected", battery:"Battery",
+       lost:"Lost the panel, reconnecting…", modes:["Preset","Game","Broadcast","Conference","Sing","Custom"],
+       channels:["Microphone","Headphones","Music","Monitor"]}
+};
+const token = new URLSearchParams(location.search).get("token") || "";
+const withToken = p => token ? p + "?token=" + encodeURIComponent(token) : p;
+const $ = id => document.getElementById(id);
+let t = texts.zh, state = {}, lists = {};
+window.rx40 = {arrivals: []};
+
+function send(args) {
+  fetch(withToken("/api/command"), {method: "POST", headers: {"Content-Type": "text/plain"}, body: JSON.stringify(args)})
+    .then(r => r.json()).then(a => { $("note").textContent = a.status ? a.text : ""; })
+    .catch(() => { $("note").textContent = t.lost; });
+}
+function button(text, args, id) {
+  const b = document.createElement("button");
+  b.textContent = text;
+  if (id) b.id = id;
+  b.onclick = () => send(args);
+  return b;
+}
+function build() {
+  for (const k of ["mode", "volume", "library", "board"]) $("t-" + k).textContent = t[k];
+  $("modes").replaceChildren(...t.modes.map((m, i) => button(m, ["--mode", String(i)], "mode" + i)));
+  $("channels").replaceChildren(...t.channels.map((c, i) => {
+    const d = document.createElement("div");
+    d.className = "channel";
+    d.append(c, Object.assign(document.createElement("b"), {id: "volume" + (i + 1)}),
+             button(t.mute, ["--mute", String(i + 1), "toggle"], "mute" + (i + 1)));
+    return d;
+  }));
+  $("stop").textContent = t.stop;
+}
+function render() {
+  const s = state;
+  $("model").textContent = s.connected ? s.model : "RX40";
+  $("line").textContent = s.connected ? t.connected + (s.battery ? " · " + t.battery + " " + s.battery + "/6" : "") : t.disconnected;
+  $("line").className = s.connected ? "" : "off";
+  for (let i = 0; i < 6; ++i) $("mode" + i).classList.toggle("on", s.mode === i);
+  for (let c = 1; c <= 4; ++c) {
+    $("volume" + c).textContent = Math.round((s["volume" + c] || 0) * 100 / 8) + "%";
+    $("mute" + c).classList.toggle("on", !!s["mute" + c]);
+  }
+  $("board").textContent = s.board ? t.on : t.off;
+  $("board").classList.toggle("on", !!s.board);
+}
+function renderLists() {
+  const l = lists;
+  if (texts[l.lang] && texts[l.lang] !== t) { t = texts[l.lang]; document.documentElement.lang = l.lang; build(); render(); }
+  $("preset").replaceChildren(...(l.presets || []).map((n, i) => Object.assign(document.createElement("option"), {value: i + 1, textContent: n})));
+  $("preset").selectedIndex = l.preset;
+  $("pads").replaceChildren(...(l.pads || []).map(p => button(p, ["--play", p])));
+}
+$("prev").onclick = () => send(["--preset", "previous"]);
+$("next").onclick = () => send(["--preset", "next"]);
+$("preset").onchange = e => send(["--preset", e.target.value]);
+$("board").onclick = () => send(["--board", "toggle"]);
+$("stop").onclick = () => send(["--stop-sounds"]);
+build();
+const events = new EventSource(withToken("/events"));
+events.addEventListener("lists", e => { lists = JSON.parse(e.data); renderLists(); });
+events.addEventListener("state", e => {
+  state = JSON.parse(e.data);
+  render();
+  window.rx40.arrivals.push([Date.now(), state]);
+  if (window.rx40.arrivals.length > 200) window.rx40.arrivals.shift();
+  $("note").textContent = "";
+});
+events.onerror = () => { $("note").textContent = t.lost; };
+</script></body></html>
+)html";
+}
