@@ -157,9 +157,12 @@ bool remote_page_server::start(std::string& error)
     server->set_payload_max_length(max_body);
     route();
     const std::string address = access.network ? "0.0.0.0" : "127.0.0.1";
-    if (!server->bind_to_port(address, access.port))
+    // Port 0: any free one (tests); the Host check then takes the one given.
+    const int asked = access.port;
+    if (asked == 0) access.port = server->bind_to_any_port(address);
+    if (access.port <= 0 || (asked != 0 && !server->bind_to_port(address, asked)))
     {
-        error = "the port " + std::to_string(access.port) + " on " + address + " is in use or not allowed";
+        error = "the port " + std::to_string(asked) + " on " + address + " is in use or not allowed";
         server.reset();
         return false;
     }

@@ -37,10 +37,11 @@ class remote_page_server
     // The newest state and lists, as JSON objects; open pages get each change. Any thread.
     void publish(const std::string& state, const std::string& lists);
     int open_streams() const { return streams; }
+    int port() const { return access.port; }
 
     // Limits: a slow or silent client holds one worker for at most the time-out, and streams
     // never take the workers requests need.
-    static constexpr int workers = 96, max_streams = 32, max_body = 4096, timeout_s = 2, heartbeat_s = 10;
+    static constexpr int workers = 96, max_streams = 32, max_body = 4096, timeout_s = 2, heartbeat_s = 2;
 
   private:
     void route();
