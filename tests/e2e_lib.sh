@@ -42,7 +42,12 @@ e2e_start() {
     wait_for 'xdpyinfo' || fail "the X server did not start"
     # What a test needs on the display before the panel starts (a notification area).
     if declare -F e2e_start_hook >/dev/null; then e2e_start_hook; fi
+    e2e_launch
+}
 
+# The panel started (again) on the running X server: its window shown and the device's record
+# read; the content origin in cx, cy.
+e2e_launch() {
     ${run_as[@]+"${run_as[@]}"} "${e2e_program:-$work/prog/rx40panel}" >"$work/panel.out" 2>&1 &
     panel=$!
     # The window mapped, and the device's record read (the line the device link writes for

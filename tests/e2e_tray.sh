@@ -58,10 +58,21 @@ wait_for '[ -s "$entry" ]' || fail "no autostart entry"
 grep -qx "Exec=\"$work/prog/rx40panel\" --hidden" "$entry" || fail "the entry does not start this program hidden: $(cat "$entry")"
 desktop-file-validate "$entry" || fail "the autostart entry is not a valid desktop file"
 
+# The fifth, the remote page's submenu: its first item starts the page and keeps the choice, and
+# switches it off again.
+page_answers() { curl -s -o /dev/null --max-time 2 http://127.0.0.1:40440/api/state; }
+page_answers && fail "the remote page is on after a fresh install"
+menu Down Down Down Down Right Return
+wait_for page_answers || fail "the tray's item did not start the remote page"
+grep -q "^remotePage=1" "$work/prog/setting/set.ini" || fail "the remote page's choice was not kept"
+menu Down Down Down Down Right Return
+wait_for '! page_answers' || fail "the tray's item did not stop the remote page"
+grep -q "^remotePage=0" "$work/prog/setting/set.ini" || fail "the remote page's choice was not kept"
+
 # The exit item, last: quit, with the two shutdown records.
 quit_from_menu() {
     : >"$RX40_DEVSIM_LOG"
-    menu Down Down Down Down Return
+    menu Down Down Down Down Down Return
     wait_for '! kill -0 $panel' || fail "the panel did not quit from the tray menu"
     records=$(sed -n 's/^SendUIPara //p' "$RX40_DEVSIM_LOG")
     [ "$(echo "$records" | wc -l)" = 2 ] || fail "expected two shutdown records: $records"
