@@ -163,6 +163,8 @@ TEST_F(panel_commands, status_of_a_wireless_unit)
     EXPECT_EQ(json["volume3"], juce::var(6));
     EXPECT_EQ(json["reserved23"], juce::var(0xa5));
     EXPECT_EQ(json["dataFolder"], juce::var(platform::data_folder().getFullPathName()));
-    EXPECT_EQ(json.getDynamicObject()->getProperties().size(), 5 + 27);
+    EXPECT_EQ(json["mute2"], juce::var(false));
+    EXPECT_EQ(json["board"], juce::var(false));
+    EXPECT_EQ(json.getDynamicObject()->getProperties().size(), 5 + 27 + 4 + 1);
     EXPECT_EQ(run({"--preset", "1"}).status, exit_status::no_device); // no library on wireless units
 }

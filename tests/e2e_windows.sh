@@ -35,10 +35,14 @@ visible() { xdotool search --onlyvisible --name "$1" 2>/dev/null; }
 
 cp -r "$dist" "$prog"
 rm -f "$prog/setting/"*
-# Hotkeys on, keypad 1 plays "ding" (4.jklamA), keypad 2 mutes channel 1 or restores it.
-printf '[sset]\r\ntexiaofast=1\r\n' >"$prog/setting/set.ini"
-printf '<?xml version="1.0" encoding="UTF - 8"?><hotkey><item file="4.jklamA"  key="6356992" />%s</hotkey>' \
-    '<action key="6422528">--mute 1 toggle</action>' >"$prog/setting/hotkey.xml"
+# Hotkeys on, keypad 1 plays "ding" (4.jklamA) at its own 40 % and stops it when pressed again,
+# keypad 2 mutes channel 1 or restores it, keypad 5 switches to mode 3, keypad 6 stops all
+# sounds. The remote page on.
+printf '[sset]\r\ntexiaofast=1\r\nremotePage=1\r\n' >"$prog/setting/set.ini"
+printf '<?xml version="1.0" encoding="UTF - 8"?><hotkey><item file="4.jklamA"  key="6356992" />%s%s%s</hotkey>' \
+    '<pad file="4.jklamA">volume=40</pad><mode file="4.jklamA">toggle</mode>' \
+    '<action key="6422528">--mute 1 toggle</action><action key="6619136">--mode 3</action>' \
+    '<action key="6684672">--stop-sounds</action>' >"$prog/setting/hotkey.xml"
 
 "$server_exe" "$certs/server.pem" "$certs/server.key" "$here/data/online_list.xml" "$work/port" \
     >"$work/server.out" 2>&1 &
@@ -79,6 +83,14 @@ xdotool key KP_1
 wait_for 'grep -q "^Play" "$work/player.log"'
 grep -q '^Load .*ding\.mp3' "$work/player.log" && grep -q '^Play' "$work/player.log" ||
     fail "keypad 1 did not play ding: $(cat "$work/player.log")"
+grep -qx 'SetVolume -4596' "$work/player.log" || fail "ding not at its pad's 40 %: $(cat "$work/player.log")"
+# Pressed again while it plays: stopped, not played again; a third press plays, keypad 6 stops.
+xdotool key KP_1
+wait_for '[ "$(tail -1 "$work/player.log" | tr -d "\r")" = Stop ]' || fail "a second keypad 1 did not stop ding: $(cat "$work/player.log")"
+xdotool key KP_1
+wait_for '[ "$(grep -c "^Play" "$work/player.log")" = 2 ]' || fail "a third keypad 1 did not play: $(cat "$work/player.log")"
+xdotool key KP_6
+wait_for '[ "$(tail -1 "$work/player.log" | tr -d "\r")" = Stop ]' || fail "keypad 6 did not stop the sound: $(cat "$work/player.log")"
 
 # Keypad 2's action: channel 1 muted with one record, restored by a second press.
 volume1() { devsim log | sed -n 's/^SendUIPara //p' | tail -1 | cut -c7-8; }
@@ -89,6 +101,26 @@ wait_for '[ "$(devsim log | grep -c "^SendUIPara ")" = 1 ]' || fail "keypad 2 se
 xdotool key KP_2
 wait_for '[ "$(devsim log | grep -c "^SendUIPara ")" = 2 ]' || fail "a second keypad 2 sent no record: $(devsim log)"
 [ "$(volume1)" != 00 ] || fail "a second keypad 2 did not restore channel 1: $(devsim log)"
+xdotool key KP_5
+wait_for '[ "$(devsim log | grep -c "^SendUIPara ")" = 3 ]' || fail "keypad 5 sent no record: $(devsim log)"
+[ "$(devsim log | sed -n 's/^SendUIPara //p' | tail -1 | cut -c1-2)" = 03 ] || fail "keypad 5 did not switch to mode 3: $(devsim log)"
+
+# The remote page, served by the Windows build: its state, a command from it as one record, and
+# the change on its stream; another site refused.
+page=http://127.0.0.1:40440
+wait_for 'curl -s -o /dev/null $page/api/state' || fail "the remote page is not served"
+curl -s $page/api/state | jq -e '.connected == true and .mode == 3' >/dev/null || fail "the page's state: $(curl -s $page/api/state)"
+curl -s -N --max-time 4 $page/events >"$work/events.out" &
+events=$!
+wait_for 'grep -q "^event: state" "$work/events.out"' || fail "the page's stream sent nothing"
+devsim log --clear >/dev/null
+curl -s -X POST --data '["--mute", "2", "toggle"]' $page/api/command | jq -e '.status == 0' >/dev/null || fail "the page's command failed"
+wait_for '[ "$(devsim log | grep -c "^SendUIPara ")" = 1 ]' || fail "the page's mute sent no record: $(devsim log)"
+wait_for 'grep -q "\"mute2\": true" "$work/events.out"' || fail "the mute did not reach the page's stream"
+[ "$(curl -s -o /dev/null -w '%{http_code}' -X POST -H 'Origin: http://evil.example' --data '["--mute", "2", "toggle"]' $page/api/command)" = 403 ] ||
+    fail "another site's request was not refused"
+kill $events 2>/dev/null
+[ "$(devsim log | grep -c "^SendUIPara ")" = 1 ] || fail "a refused request reached the device: $(devsim log)"
 
 # The library page downloads the online list; the file is the Linux build's, byte for byte.
 list=$prog/setting/list_new.xml

@@ -130,19 +130,22 @@ click_at $((pad_x + 71 + 10)) $((pad_y + 17 + 8))
 wait_for menu_window || fail "the pad's menu did not open"
 menu=$(menu_window)
 mw=${menu%%x*} mh=$(echo "$menu" | cut -dx -f2 | cut -d+ -f1) mx=$(echo "$menu" | cut -d+ -f2) my=$(echo "$menu" | cut -d+ -f3)
-press $((mx + mw / 2)) $((my + mh - mh / 22)) # its last item of eleven: "Custom..."
-wait_for '[ -n "$(shown_titled 设置快捷键)" ]' || fail "no capture dialog"
-win=$(shown_titled 设置快捷键 | head -1)
-eval "$(xdotool getwindowgeometry --shell "$win" | sed 's/^/D_/')"
-press $((D_X + D_WIDTH / 2)) $((D_Y + 10)) # the dialog takes the keyboard
-xdotool windowfocus "$win" 2>/dev/null
-prompt=$(import -window "$win" -depth 8 rgb:- | md5sum)
-xdotool key KP_1
-wait_for '[ "$(import -window "$win" -depth 8 rgb:- | md5sum)" != "$prompt" ]' || fail "the dialog did not show the key"
-[ -n "${E2E_SHOTS:-}" ] && import -window root "$E2E_SHOTS/windows_user_capture.png"
-press $((D_X + D_WIDTH / 2)) $((D_Y + D_HEIGHT - 20)) # Confirm
-wait_for '[ -z "$(shown_titled 设置快捷键)" ]' || fail "the capture dialog stayed open"
+press $((mx + mw / 2)) $((my + mh - mh / 26)) # its last item of thirteen: "Custom..."
+wine_capture KP_1
 wait_for 'grep -q "key=\"6356992\"" "$data/setting/hotkey.xml"' || fail "keypad 1 not in the hotkey file"
+
+# The Hotkeys list, by clicks: keypad 3 for effect mode 3 through the capture dialog, kept in the
+# user's hotkey file.
+click_at $((board_x + 266 + 46)) $((122 + 12))
+wait_for '[ -n "$(shown_titled 快捷键)" ]' || fail "the Hotkeys button opened no list"
+eval "$(xdotool getwindowgeometry --shell "$(shown_titled 快捷键 | head -1)" | sed 's/^/L_/')"
+list_at() { echo $((L_X + $1)) $((L_Y + 26 + $2)); } # below its title bar
+press $(list_at 286 $((12 + 7 * 28 + 12))) # effect mode 3's key
+wine_capture KP_3
+wait_for 'grep -q "<action key=\"6488064\">--mode 3</action>" "$data/setting/hotkey.xml"' ||
+    fail "keypad 3 not stored for mode 3: $(cat "$data/setting/hotkey.xml")"
+[ -n "${E2E_SHOTS:-}" ] && import -window root "$E2E_SHOTS/windows_hotkeys_list.png"
+press_until_gone 快捷键 $(list_at 198 $((12 + 14 * 28 + 8 + 14))) || fail "the Hotkeys list did not close"
 
 # A restart: everything as it was, keypad 1 plays the user's copy of the sound.
 panel_cmd --status >/dev/null
@@ -157,6 +160,9 @@ xdotool windowfocus "$(visible Tavri | head -1)" 2>/dev/null
 xdotool key KP_1
 wait_for 'grep -q "^Play" "$work/player.log"' || fail "keypad 1 played nothing after the restart"
 grep -q "^Load C:.*AppData.Roaming.rx40panel.sound" "$work/player.log" || fail "not the user's sound: $(cat "$work/player.log")"
+: >"$work/calls.log"
+xdotool key KP_3
+wait_for 'grep -q "^SendUIPara 03" "$work/calls.log"' || fail "keypad 3 did not switch to mode 3 after the restart: $(cat "$work/calls.log")"
 grep -qi "could not save\|无法保存" "$work/panel.out" && fail "a save failed"
 [ -z "$(find "$prog" -newer "$work/before")" ] || fail "written in the program folder: $(find "$prog" -newer "$work/before")"
 kill $panel

@@ -27,3 +27,19 @@ press_until_gone() { # TITLE X Y
     done
     return 1
 }
+
+# The hotkey capture dialog, open: it takes the keyboard, shows KEY pressed, and Confirm closes it.
+wine_capture() { # KEY
+    local win prompt
+    wait_for '[ -n "$(shown_titled 设置快捷键)" ]' || fail "no capture dialog for $1"
+    win=$(shown_titled 设置快捷键 | head -1)
+    eval "$(xdotool getwindowgeometry --shell "$win" | sed 's/^/D_/')"
+    press $((D_X + D_WIDTH / 2)) $((D_Y + 10)) # the dialog takes the keyboard
+    xdotool windowfocus "$win" 2>/dev/null
+    prompt=$(import -window "$win" -depth 8 rgb:- | md5sum)
+    xdotool key "$1"
+    wait_for '[ "$(import -window "$win" -depth 8 rgb:- | md5sum)" != "$prompt" ]' || fail "the dialog did not show $1"
+    [ -n "${E2E_SHOTS:-}" ] && import -window root "$E2E_SHOTS/windows_capture_$1.png"
+    press $((D_X + D_WIDTH / 2)) $((D_Y + D_HEIGHT - 20)) # Confirm
+    wait_for '[ -z "$(shown_titled 设置快捷键)" ]' || fail "the capture dialog stayed open after $1"
+}
