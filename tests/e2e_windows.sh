@@ -83,7 +83,7 @@ xdotool key KP_1
 wait_for 'grep -q "^Play" "$work/player.log"'
 grep -q '^Load .*ding\.mp3' "$work/player.log" && grep -q '^Play' "$work/player.log" ||
     fail "keypad 1 did not play ding: $(cat "$work/player.log")"
-grep -qx 'SetVolume -4596' "$work/player.log" || fail "ding not at its pad's 40 %: $(cat "$work/player.log")"
+tr -d '\r' <"$work/player.log" | grep -qx 'SetVolume -4596' || fail "ding not at its pad's 40 %: $(cat "$work/player.log")"
 # Pressed again while it plays: stopped, not played again; a third press plays, keypad 6 stops.
 xdotool key KP_1
 wait_for '[ "$(tail -1 "$work/player.log" | tr -d "\r")" = Stop ]' || fail "a second keypad 1 did not stop ding: $(cat "$work/player.log")"
@@ -121,6 +121,10 @@ wait_for 'grep -q "\"mute2\": true" "$work/events.out"' || fail "the mute did no
     fail "another site's request was not refused"
 kill $events 2>/dev/null
 [ "$(devsim log | grep -c "^SendUIPara ")" = 1 ] || fail "a refused request reached the device: $(devsim log)"
+# Back as the steps below expect it: mode 4, channel 2 unmuted.
+for command in '["--mute", "2", "toggle"]' '["--mode", "4"]'; do
+    curl -s -X POST --data "$command" $page/api/command | jq -e '.status == 0' >/dev/null || fail "the page's $command failed"
+done
 
 # The library page downloads the online list; the file is the Linux build's, byte for byte.
 list=$prog/setting/list_new.xml
@@ -226,13 +230,13 @@ choose_from_tray_menu() {
     menu=$(tray_menu)
     mw=${menu%%x*} mh=$(echo "$menu" | cut -dx -f2 | cut -d+ -f1) mx=$(echo "$menu" | cut -d+ -f2) my=$(echo "$menu" | cut -d+ -f3)
     [ -n "${E2E_SHOTS:-}" ] && sleep 0.5 && import -window root -crop "$((mw + 40))x$((mh + 40))+$((mx > 20 ? mx - 20 : 0))+$((my > 20 ? my - 20 : 0))" "$E2E_SHOTS/windows_tray_menu$1.png"
-    press $((mx + mw / 2)) $((my + mh * (2 * $1 - 1) / 8))
+    press $((mx + mw / 2)) $((my + mh * (2 * $1 - 1) / 10)) # item N of five
     wait_for '! tray_menu' || fail "the tray menu stayed open"
 }
 # The exit item: the two shutdown records, and the process ends with status 0.
 quit_from_tray() {
     : >"$work/calls.log"
-    choose_from_tray_menu 4
+    choose_from_tray_menu 5
     wait_s=15 wait_for '! kill -0 $panel' || fail "the panel did not quit from the tray menu"
     wait $panel
     status=$?

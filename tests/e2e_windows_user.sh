@@ -160,9 +160,10 @@ xdotool windowfocus "$(visible Tavri | head -1)" 2>/dev/null
 xdotool key KP_1
 wait_for 'grep -q "^Play" "$work/player.log"' || fail "keypad 1 played nothing after the restart"
 grep -q "^Load C:.*AppData.Roaming.rx40panel.sound" "$work/player.log" || fail "not the user's sound: $(cat "$work/player.log")"
-: >"$work/calls.log"
+panel_cmd --mode 0 >/dev/null
+mode_now() { panel_cmd --status --json | tr -d '\r' | jq -r .mode; }
 xdotool key KP_3
-wait_for 'grep -q "^SendUIPara 03" "$work/calls.log"' || fail "keypad 3 did not switch to mode 3 after the restart: $(cat "$work/calls.log")"
+wait_for '[ "$(mode_now)" = 3 ]' || fail "keypad 3 did not switch to mode 3 after the restart: mode $(mode_now)"
 grep -qi "could not save\|无法保存" "$work/panel.out" && fail "a save failed"
 [ -z "$(find "$prog" -newer "$work/before")" ] || fail "written in the program folder: $(find "$prog" -newer "$work/before")"
 kill $panel
