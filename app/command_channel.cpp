@@ -103,7 +103,8 @@ bool read_answer(platform::local_connection& connection, answer& result, int tim
 }
 
 bool run_on_message_thread(const std::function<answer(const juce::StringArray& args)>& run,
-                           const juce::StringArray& args, answer& reply, const std::function<bool()>& stopping)
+                           const juce::StringArray& args, answer& reply,
+                           const std::function<bool()>& stopping)
 {
     struct pending
     {

@@ -37,7 +37,8 @@ bool read_answer(platform::local_connection& connection, answer& result, int tim
 // RUN(ARGS) on the message thread, this thread waiting; false when STOPPING says the caller or
 // the program ends first (the message thread may be the one waiting for this thread then).
 bool run_on_message_thread(const std::function<answer(const juce::StringArray& args)>& run,
-                           const juce::StringArray& args, answer& reply, const std::function<bool()>& stopping);
+                           const juce::StringArray& args, answer& reply,
+                           const std::function<bool()>& stopping);
 
 // The running copy's side of one connection: reads the request, runs RUN on the message thread
 // and sends back what it returns. Gives up when the running copy ends.

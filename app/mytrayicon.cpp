@@ -87,8 +87,8 @@ juce::PopupMenu mytrayicon::tray_menu()
     juce::PopupMenu remote;
     const bool on = remotePage != nullptr && remotePage->on();
     remote.addItem(5, tr("开启", "On"), remotePage != nullptr, on);
-    remote.addItem(6, tr("允许局域网访问（凭令牌）", "Allow network access (with the token)"), remotePage != nullptr,
-                   remotePage != nullptr && remotePage->network());
+    remote.addItem(6, tr("允许局域网访问（凭令牌）", "Allow network access (with the token)"),
+                   remotePage != nullptr, remotePage != nullptr && remotePage->network());
     remote.addItem(7, tr("复制页面地址", "Copy the page's address"), on);
     remote.addItem(8, tr("在浏览器中打开", "Open in the browser"), on);
     menu.addSubMenu(tr("远程控制页面", "Remote page"), remote);

@@ -146,7 +146,7 @@ void PluginHostApp::shutdown()
     board_hooks().run_action = nullptr;
     mytrayicon::set_remote_page(nullptr);
     remotePage.reset(); // its requests wait for the message thread: before the pages go
-    trayIcon.reset(); // off the notification area first
+    trayIcon.reset();   // off the notification area first
     mainWindow.reset();
     repaintPump.reset();
     appProperties.reset();

@@ -24,7 +24,8 @@ enum class verdict
 };
 
 // HOST and ORIGIN as the request gave them (empty when absent); TOKEN from its query or header.
-verdict check(const settings& s, const std::string& host, const std::string& origin, const std::string& token);
+verdict check(const settings& s, const std::string& host, const std::string& origin,
+              const std::string& token);
 
 // Equal texts, in a time that does not tell how much of a guess was right.
 bool same_secret(const std::string& a, const std::string& b);

@@ -73,7 +73,8 @@ void remote_page::stop()
     // thread.
     server->stop_listening();
     if (stopped.valid()) stopped.wait();
-    stopped = std::async(std::launch::async, [s = std::shared_ptr<remote_page_server>(std::move(server))] { s->stop(); });
+    stopped = std::async(std::launch::async,
+                         [s = std::shared_ptr<remote_page_server>(std::move(server))] { s->stop(); });
 }
 
 bool remote_page::set_on(bool on, juce::String& error)
@@ -95,8 +96,8 @@ juce::String remote_page::address() const
 {
     const auto port = juce::String(port_setting());
     if (!network()) return "http://127.0.0.1:" + port + "/";
-    return "http://" + juce::IPAddress::getLocalAddress().toString() + ":" + port + "/?token=" +
-           juce::String(token_setting());
+    return "http://" + juce::IPAddress::getLocalAddress().toString() + ":" + port +
+           "/?token=" + juce::String(token_setting());
 }
 
 void remote_page::timerCallback()

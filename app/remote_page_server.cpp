@@ -1,7 +1,7 @@
 #include "app/remote_page_server.h"
 #include "app/panel_command.h"
-#include <httplib.h>
 #include <deque>
+#include <httplib.h>
 #include <thread>
 #include <vector>
 
@@ -77,10 +77,14 @@ std::string refusal_text(remote_access::verdict v)
 {
     switch (v)
     {
-    case remote_access::verdict::bad_host: return "forbidden: this address is not the panel's own\n";
-    case remote_access::verdict::bad_origin: return "forbidden: a request from another site\n";
-    case remote_access::verdict::bad_token: return "forbidden: the address lacks the panel's token\n";
-    default: return {};
+    case remote_access::verdict::bad_host:
+        return "forbidden: this address is not the panel's own\n";
+    case remote_access::verdict::bad_origin:
+        return "forbidden: a request from another site\n";
+    case remote_access::verdict::bad_token:
+        return "forbidden: the address lacks the panel's token\n";
+    default:
+        return {};
     }
 }
 
@@ -94,8 +98,10 @@ bool page_may_run(const panel_command& c)
     case panel_command::preset:
     case panel_command::play:
     case panel_command::stop_sounds:
-    case panel_command::board: return true;
-    default: return false;
+    case panel_command::board:
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -216,9 +222,10 @@ void remote_page_server::route()
         {
             auto token = req.get_param_value("token");
             if (token.empty()) token = req.get_header_value("X-Rx40-Token");
-            const auto verdict =
-                remote_access::check(access, req.get_header_value("Host"), req.get_header_value("Origin"), token);
-            if (verdict == remote_access::verdict::allowed) return httplib::Server::HandlerResponse::Unhandled;
+            const auto verdict = remote_access::check(access, req.get_header_value("Host"),
+                                                      req.get_header_value("Origin"), token);
+            if (verdict == remote_access::verdict::allowed)
+                return httplib::Server::HandlerResponse::Unhandled;
             res.status = 403;
             res.set_content(refusal_text(verdict), "text/plain; charset=utf-8");
             return httplib::Server::HandlerResponse::Handled;
@@ -229,9 +236,10 @@ void remote_page_server::route()
                 {
                     no_caching(res);
                     // Its own scripts and styles only, talking to this server only, in no frame.
-                    res.set_header("Content-Security-Policy",
-                                   "default-src 'none'; script-src 'unsafe-inline'; style-src 'unsafe-inline'; "
-                                   "connect-src 'self'; img-src data:; frame-ancestors 'none'");
+                    res.set_header(
+                        "Content-Security-Policy",
+                        "default-src 'none'; script-src 'unsafe-inline'; style-src 'unsafe-inline'; "
+                        "connect-src 'self'; img-src data:; frame-ancestors 'none'");
                     res.set_header("Referrer-Policy", "no-referrer");
                     res.set_content(page, "text/html; charset=utf-8");
                 });
@@ -263,7 +271,8 @@ void remote_page_server::route()
                          return;
                      }
                      command_channel::answer reply;
-                     if (!command_channel::run_on_message_thread(run, *args, reply, [this] { return stopping.load(); }))
+                     if (!command_channel::run_on_message_thread(run, *args, reply,
+                                                                 [this] { return stopping.load(); }))
                      {
                          res.status = 503;
                          return;
@@ -271,38 +280,40 @@ void remote_page_server::route()
                      res.status = reply.status == exit_status::ok ? 200 : 409;
                      res.set_content(json_answer(reply.status, reply.text), "application/json");
                  });
-    server->Get("/events",
-                [this](const httplib::Request&, httplib::Response& res)
+    server->Get(
+        "/events",
+        [this](const httplib::Request&, httplib::Response& res)
+        {
+            no_caching(res);
+            if (++streams > max_streams)
+            {
+                --streams;
+                res.status = 503;
+                res.set_content("too many open pages\n", "text/plain");
+                return;
+            }
+            auto seen =
+                std::make_shared<std::pair<std::size_t, std::size_t>>(~std::size_t(0), ~std::size_t(0));
+            res.set_chunked_content_provider(
+                "text/event-stream",
+                [this, seen](std::size_t, httplib::DataSink& sink)
                 {
-                    no_caching(res);
-                    if (++streams > max_streams)
+                    std::string out;
                     {
-                        --streams;
-                        res.status = 503;
-                        res.set_content("too many open pages\n", "text/plain");
-                        return;
+                        std::unique_lock<std::mutex> g(lock);
+                        const auto fresh = [&]
+                        { return stopping || seen->first != stateVersion || seen->second != listsVersion; };
+                        changed.wait_for(g, std::chrono::seconds(heartbeat_s), fresh);
+                        if (stopping) return false;
+                        if (seen->second != listsVersion) out += "event: lists\ndata: " + lists + "\n\n";
+                        if (seen->first != stateVersion) out += "event: state\ndata: " + state + "\n\n";
+                        seen->first = stateVersion;
+                        seen->second = listsVersion;
                     }
-                    auto seen = std::make_shared<std::pair<std::size_t, std::size_t>>(~std::size_t(0), ~std::size_t(0));
-                    res.set_chunked_content_provider(
-                        "text/event-stream",
-                        [this, seen](std::size_t, httplib::DataSink& sink)
-                        {
-                            std::string out;
-                            {
-                                std::unique_lock<std::mutex> g(lock);
-                                const auto fresh = [&]
-                                { return stopping || seen->first != stateVersion || seen->second != listsVersion; };
-                                changed.wait_for(g, std::chrono::seconds(heartbeat_s), fresh);
-                                if (stopping) return false;
-                                if (seen->second != listsVersion) out += "event: lists\ndata: " + lists + "\n\n";
-                                if (seen->first != stateVersion) out += "event: state\ndata: " + state + "\n\n";
-                                seen->first = stateVersion;
-                                seen->second = listsVersion;
-                            }
-                            if (out.empty()) out = ": still here\n\n"; // the heartbeat
-                            // A reader that takes no more fails the write within the time-out.
-                            return sink.write(out.data(), out.size());
-                        },
-                        [this](bool) { --streams; });
-                });
+                    if (out.empty()) out = ": still here\n\n"; // the heartbeat
+                    // A reader that takes no more fails the write within the time-out.
+                    return sink.write(out.data(), out.size());
+                },
+                [this](bool) { --streams; });
+        });
 }

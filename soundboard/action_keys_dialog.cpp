@@ -112,7 +112,8 @@ void action_keys_panel::buttonClicked(juce::Button* button)
 }
 
 action_keys_dialog::action_keys_dialog(enum_panel& engine)
-    : juce::DocumentWindow(platform::tr("快捷键", "Hotkeys"), background, juce::DocumentWindow::closeButton, true)
+    : juce::DocumentWindow(platform::tr("快捷键", "Hotkeys"), background, juce::DocumentWindow::closeButton,
+                           true)
 {
     setUsingNativeTitleBar(false);
     setLookAndFeel(&windowLook);

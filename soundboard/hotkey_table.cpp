@@ -128,7 +128,8 @@ void hotkey_table::add_from_text(const juce::String& text)
         if (item->hasTagName("mode") && item->getNumAttributes() == 1 && item->hasAttribute("file"))
         {
             juce::MemoryBlock bytes;
-            if (bytes.fromBase64Encoding(item->getStringAttribute("file")) && item->getAllSubText() == "toggle")
+            if (bytes.fromBase64Encoding(item->getStringAttribute("file")) &&
+                item->getAllSubText() == "toggle")
                 togglePads.insert(platform::utf8_text(bytes.getData(), bytes.getSize()));
             continue;
         }

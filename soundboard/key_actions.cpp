@@ -13,7 +13,8 @@ std::vector<key_action> key_action_catalog()
     const char* const modes[][2] = {{"预设", "Preset"},     {"游戏", "Game"}, {"直播", "Broadcast"},
                                     {"会议", "Conference"}, {"唱歌", "Sing"}, {"自定义", "Custom"}};
     for (int i = 0; i < 6; ++i)
-        actions.push_back({"--mode " + juce::String(i), tr("模式: ", "Mode: ") + tr(modes[i][0], modes[i][1])});
+        actions.push_back(
+            {"--mode " + juce::String(i), tr("模式: ", "Mode: ") + tr(modes[i][0], modes[i][1])});
     actions.push_back({"--preset next", tr("下一个音效预设", "Next library preset")});
     actions.push_back({"--preset previous", tr("上一个音效预设", "Previous library preset")});
     actions.push_back({"--stop-sounds", tr("停止所有音效", "Stop all sounds")});

@@ -23,7 +23,7 @@ class sound_button : public juce::Component, public juce::Button::Listener
     juce::PopupMenu shortcut_menu() const;
     static constexpr int pad_volume_steps[] = {100, 80, 60, 40, 20, 0};
     static constexpr int volume_item = 21; // the menu ids of the steps, in their order
-    static constexpr int toggle_item = 27;  // the play mode: a second press stops the sound
+    static constexpr int toggle_item = 27; // the play mode: a second press stops the sound
 
     const juce::File file;
     juce::String name;

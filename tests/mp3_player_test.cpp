@@ -89,7 +89,8 @@ TEST(mp3_player, calls_are_logged_and_never_block)
     unsetenv("RX40_PLAYER_OUTPUT");
     EXPECT_EQ(log.getFile().loadFileAsString(),
               "Stop\nLoad /nonexistent/gone.mp3\nSetVolume -3800\nPlay\nStop\nLoad " +
-                  dist.getChildFile("sound/sweep.mp3").getFullPathName() + "\nSetVolume 0\nPlay\nStop\nStop\nLoad " +
+                  dist.getChildFile("sound/sweep.mp3").getFullPathName() +
+                  "\nSetVolume 0\nPlay\nStop\nStop\nLoad " +
                   dist.getChildFile("sound/ding.mp3").getFullPathName() + "\nSetVolume 0\nPlay\nStop\n");
 }
 

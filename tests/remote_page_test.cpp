@@ -1,5 +1,5 @@
-#include "app/remote_page.h"
 #include "app/panel_command.h"
+#include "app/remote_page.h"
 #include "app/remote_page_server.h"
 #include "tests/command_channel_fixture.h"
 #include <httplib.h>
@@ -65,8 +65,8 @@ struct remote_server : testing::Test
     remote_page_server server{{0, false, {}},
                               [this](const juce::StringArray& args)
                               {
-                                  ranOnMessageThread = ranOnMessageThread &&
-                                                       juce::MessageManager::existsAndIsCurrentThread();
+                                  ranOnMessageThread =
+                                      ranOnMessageThread && juce::MessageManager::existsAndIsCurrentThread();
                                   ran.push_back(args);
                                   return command_channel::answer{answerStatus, "done"};
                               },
@@ -101,11 +101,13 @@ TEST_F(remote_server, serves_the_page_its_state_and_each_change)
     ASSERT_TRUE(page);
     EXPECT_EQ(page->status, 200);
     EXPECT_EQ(page->body, "<!DOCTYPE html><p>the page</p>");
-    EXPECT_NE(page->get_header_value("Content-Security-Policy").find("frame-ancestors 'none'"), std::string::npos);
+    EXPECT_NE(page->get_header_value("Content-Security-Policy").find("frame-ancestors 'none'"),
+              std::string::npos);
     EXPECT_EQ(c.Get("/api/state")->body, R"({"volume1": 6})");
     EXPECT_EQ(c.Get("/api/lists")->body, R"({"pads": ["ding"]})");
     // Nothing else is served: no files, no other methods.
-    for (const char* path : {"/index.html", "/../../etc/passwd", "/api", "/%2e%2e/setting/set.ini", "/events/x"})
+    for (const char* path :
+         {"/index.html", "/../../etc/passwd", "/api", "/%2e%2e/setting/set.ini", "/events/x"})
         EXPECT_EQ(c.Get(path)->status, 404) << path;
     EXPECT_NE(c.Delete("/api/state")->status, 200);
 
@@ -173,11 +175,21 @@ TEST_F(remote_server, runs_the_page_s_commands_on_the_message_thread_and_nothing
     ran.clear();
 
     // Only what the page's buttons do, as a flat array of texts.
-    const std::string refused[] = {
-        "--mute 1 toggle", R"(["--status"])", R"(["--status", "--watch"])", R"(["--set", "volume1=0"])",
-        R"(["--show"])", R"([["--mode", "1"]])", R"({"args": ["--mode", "1"]})", R"([1])", "[]",
-        R"(["--mode", "9"])", R"(["--mode"])", std::string(2000, '[') + std::string(2000, ']'), "", "\xff\xfe",
-        R"(["--mode", "1", "2", "3", "4", "5", "6", "7", "8"])"};
+    const std::string refused[] = {"--mute 1 toggle",
+                                   R"(["--status"])",
+                                   R"(["--status", "--watch"])",
+                                   R"(["--set", "volume1=0"])",
+                                   R"(["--show"])",
+                                   R"([["--mode", "1"]])",
+                                   R"({"args": ["--mode", "1"]})",
+                                   R"([1])",
+                                   "[]",
+                                   R"(["--mode", "9"])",
+                                   R"(["--mode"])",
+                                   std::string(2000, '[') + std::string(2000, ']'),
+                                   "",
+                                   "\xff\xfe",
+                                   R"(["--mode", "1", "2", "3", "4", "5", "6", "7", "8"])"};
     for (const auto& body : refused)
         EXPECT_EQ(post(body), 400) << body.substr(0, 40);
     EXPECT_EQ(post("[\"--play\", \"" + std::string(5000, 'x') + "\"]"), 413);

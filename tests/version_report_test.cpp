@@ -38,7 +38,8 @@ TEST(version_report, exact_text)
                   u8("\r\n\r\n驱动信息:\r\n  驱动版本:10/01/2024,1.0\r\n  设备名字:\r\n\r\n系统信息:\r\n  "
                      "系统版本:6.1\r\n"
                      "  对应系统:Debian GNU/Linux 12 (bookworm)\r\n  系统位数:64位系统\r\n"
-                     "\r\n程序信息:\r\n  数据文件夹:/home/u/.local/share/rx40panel\r\n  设备库:virtual device\r\n"));
+                     "\r\n程序信息:\r\n  数据文件夹:/home/u/.local/share/rx40panel\r\n  设备库:virtual "
+                     "device\r\n"));
     // Disconnected: the device lines are empty; 32 bits; English starts with "Panel:".
     f.deviceInfo = nullptr;
     f.is64 = false;
