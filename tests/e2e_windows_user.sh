@@ -130,6 +130,9 @@ click_at $((pad_x + 71 + 10)) $((pad_y + 17 + 8))
 wait_for menu_window || fail "the pad's menu did not open"
 menu=$(menu_window)
 mw=${menu%%x*} mh=$(echo "$menu" | cut -dx -f2 | cut -d+ -f1) mx=$(echo "$menu" | cut -d+ -f2) my=$(echo "$menu" | cut -d+ -f3)
+# Drawn, and so taking clicks, before the press.
+wait_for '[ "$(import -window root -crop "${mw}x${mh}+$mx+$my" -format %k info: 2>/dev/null)" -gt 2 ]' || fail "the pad's menu was not drawn"
+panel_cmd --status >/dev/null
 press $((mx + mw / 2)) $((my + mh - mh / 26)) # its last item of thirteen: "Custom..."
 wine_capture KP_1
 wait_for 'grep -q "key=\"6356992\"" "$data/setting/hotkey.xml"' || fail "keypad 1 not in the hotkey file"
