@@ -1,5 +1,6 @@
 #include "app/remote_page_server.h"
 #include "app/panel_command.h"
+#include "platform/tcp_socket.h"
 #include <deque>
 #include <httplib.h>
 #include <thread>
@@ -161,6 +162,7 @@ bool remote_page_server::start(std::string& error)
     server->set_keep_alive_timeout(timeout_s);
     server->set_keep_alive_max_count(100);
     server->set_payload_max_length(max_body);
+    server->set_socket_options([](auto socket) { platform::set_exclusive_listener((intptr_t)socket); });
     route();
     const std::string address = access.network ? "0.0.0.0" : "127.0.0.1";
     // Port 0: any free one (tests); the Host check then takes the one given.
@@ -174,6 +176,9 @@ bool remote_page_server::start(std::string& error)
     }
     listener = std::make_unique<listen_thread>(*server);
     listener->startThread();
+    // A stop before the loop runs would not reach it (and it would then run on): running first.
+    for (int i = 0; i < 2000 && !server->is_running() && listener->isThreadRunning(); ++i)
+        juce::Thread::sleep(1);
     return true;
 }
 

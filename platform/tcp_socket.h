@@ -33,6 +33,10 @@ class tcp_socket
     intptr_t handle = -1;
 };
 
+// The options of a listening socket that no other program may share: its address free again at
+// once after a stop (Linux), and never a port another socket listens on too.
+void set_exclusive_listener(intptr_t socket);
+
 // Whether TEXT is an IPv4 or IPv6 address literal.
 bool is_ip_literal(const std::string& text);
 

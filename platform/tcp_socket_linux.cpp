@@ -81,6 +81,14 @@ void tcp_socket::set_timeouts(int ms)
     ::setsockopt((int)handle, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof(tv));
 }
 
+void set_exclusive_listener(intptr_t socket)
+{
+    // Address reuse only: port sharing (SO_REUSEPORT) would let a second listener split the
+    // connections, and hide a port in use.
+    const int yes = 1;
+    setsockopt((int)socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+}
+
 bool is_ip_literal(const std::string& text)
 {
     in6_addr a6;

@@ -93,6 +93,13 @@ void tcp_socket::set_timeouts(int ms)
                sizeof(timeout));
 }
 
+void set_exclusive_listener(intptr_t socket)
+{
+    const BOOL yes = TRUE;
+    setsockopt((SOCKET)socket, SOL_SOCKET, SO_EXCLUSIVEADDRUSE, reinterpret_cast<const char*>(&yes),
+               sizeof yes);
+}
+
 bool is_ip_literal(const std::string& text)
 {
     if (!winsock_ready()) return false;

@@ -1,6 +1,9 @@
+#include "app/mytrayicon.h"
 #include "app/panel_command.h"
 #include "app/remote_page.h"
 #include "app/remote_page_server.h"
+#include "platform/program_settings.h"
+#include "tests/alert_watch.h"
 #include "tests/command_channel_fixture.h"
 #include <httplib.h>
 
@@ -235,4 +238,73 @@ TEST_F(remote_server, open_pages_are_capped_and_a_stop_ends_them_all)
         t.join();
     EXPECT_EQ(ended, remote_page_server::max_streams);
     serve_messages(50); // the command posted before the stop runs and finds nobody waiting
+}
+
+// The tray's submenu: on and off, network access with its token, the address to copy, and a
+// port in use told to the user. The choices are kept in set.ini.
+TEST(remote_page_switch, from_the_tray_menu)
+{
+    platform::settings_file().getParentDirectory().createDirectory();
+    platform::settings_file().deleteFile();
+    const int port = 20000 + (int)(juce::Random::getSystemRandom().nextInt(20000));
+    platform::write_sset("remotePort", juce::String(port));
+    remote_page page([]() -> left_panel* { return nullptr; });
+    mytrayicon::set_remote_page(&page);
+    const auto item = [](int id)
+    {
+        const auto menu = mytrayicon::tray_menu();
+        for (juce::PopupMenu::MenuItemIterator i(menu, true); i.next();)
+            if (i.getItem().itemID == id) return std::make_pair(i.getItem().isEnabled, i.getItem().isTicked);
+        return std::make_pair(false, false);
+    };
+    const auto get = [port](const std::string& path)
+    {
+        httplib::Client c("127.0.0.1", port);
+        auto r = c.Get(path.c_str());
+        return r ? r->status : -1;
+    };
+    EXPECT_FALSE(page.on()); // off after a fresh install
+    EXPECT_EQ(item(5), std::make_pair(true, false));
+    EXPECT_FALSE(item(7).first);
+    EXPECT_EQ(get("/api/state"), -1);
+
+    alert_watch alert;
+    mytrayicon::menu_chosen(5);
+    EXPECT_TRUE(page.on());
+    EXPECT_EQ(platform::read_sset("remotePage", 0), 1);
+    EXPECT_EQ(item(5), std::make_pair(true, true));
+    EXPECT_EQ(get("/api/state"), 200);
+    mytrayicon::menu_chosen(7);
+    EXPECT_EQ(juce::SystemClipboard::getTextFromClipboard(), "http://127.0.0.1:" + juce::String(port) + "/");
+
+    // Network access: the token, made once and kept, is in the address and needed.
+    mytrayicon::menu_chosen(6);
+    const auto token = platform::read_sset_text("remoteToken");
+    EXPECT_EQ(token.length(), 32);
+    EXPECT_TRUE(token.containsOnly("0123456789abcdef"));
+    EXPECT_TRUE(page.address().endsWith(":" + juce::String(port) + "/?token=" + token));
+    EXPECT_EQ(get("/api/state"), 403);
+    EXPECT_EQ(get("/api/state?token=" + token.toStdString()), 200);
+    mytrayicon::menu_chosen(6);
+    EXPECT_EQ(platform::read_sset_text("remoteToken"), token);
+    EXPECT_EQ(get("/api/state"), 200);
+
+    mytrayicon::menu_chosen(5);
+    EXPECT_FALSE(page.on());
+    EXPECT_EQ(platform::read_sset("remotePage", 1), 0);
+    for (int i = 0; i < 100 && get("/api/state") != -1; ++i)
+        juce::Thread::sleep(10);
+    EXPECT_EQ(get("/api/state"), -1);
+
+    // A port another program has: the user is told, and it stays off.
+    juce::StreamingSocket other;
+    ASSERT_TRUE(other.createListener(port, "127.0.0.1"));
+    alert.answer();
+    mytrayicon::menu_chosen(5);
+    for (int i = 0; i < 200 && alert.seen.isEmpty(); ++i)
+        serve_messages(10);
+    EXPECT_FALSE(page.on());
+    EXPECT_TRUE(alert.seen.contains(juce::String(port))) << alert.seen;
+    mytrayicon::set_remote_page(nullptr);
+    platform::settings_file().deleteFile();
 }
