@@ -149,8 +149,7 @@ void mytrayicon::remote_page_chosen(int item)
                                   : true;
     if (!done)
     {
-        skin::show_tip_async(juce::MessageBoxIconType::WarningIcon,
-                             tr("远程控制页面无法开启：", "The remote page could not start: ") + error);
+        skin::show_tip_async(juce::MessageBoxIconType::WarningIcon, remote_page::failure_text(error));
         return;
     }
     const auto address = remotePage->address();

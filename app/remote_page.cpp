@@ -2,6 +2,8 @@
 #include "app/plugin_host_app.h"
 #include "app/remote_control.h"
 #include "platform/program_settings.h"
+#include "platform/ui_language.h"
+#include "skin/tip_box.h"
 #include <openssl/rand.h>
 
 namespace
@@ -25,11 +27,20 @@ std::string token_setting()
 }
 } // namespace
 
+juce::String remote_page::failure_text(const juce::String& error)
+{
+    return platform::tr("远程控制页面无法开启：", "The remote page could not start: ") + error;
+}
+
 remote_page::remote_page(std::function<left_panel*()> page) : mainPage(std::move(page))
 {
-    juce::String ignored; // told when the user switches it, not at every start
-    if (platform::read_sset("remotePage", 0) == 1 && !start(ignored))
-        std::printf("remote page: %s\n", ignored.toRawUTF8());
+    // Switched on before: an OBS dock or a phone counts on it, so a port now in use is told.
+    juce::String error;
+    if (platform::read_sset("remotePage", 0) == 1 && !start(error))
+    {
+        std::printf("remote page: %s\n", error.toRawUTF8());
+        skin::show_tip_async(juce::MessageBoxIconType::WarningIcon, failure_text(error));
+    }
 }
 
 remote_page::~remote_page()

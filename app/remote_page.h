@@ -28,6 +28,8 @@ class remote_page : private juce::Timer
     bool set_network(bool on, juce::String& error);
     // The address to open or copy: loopback, or this machine's network address with the token.
     juce::String address() const;
+    // What the user is told when it cannot start.
+    static juce::String failure_text(const juce::String& error);
 
   private:
     void timerCallback() override;
