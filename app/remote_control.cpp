@@ -50,8 +50,9 @@ juce::String status_line(left_panel& page)
     return items.joinIntoString(", ");
 }
 
-// The JSON object of --status --json.
-juce::String status_json(left_panel& page)
+// The JSON object of --status --json; the remote page's without the data folder (a page on
+// another machine has no use for the user's paths).
+juce::String status_json(left_panel& page, bool withDataFolder = true)
 {
     auto* object = new juce::DynamicObject();
     const juce::var result(object);
@@ -60,7 +61,7 @@ juce::String status_json(left_panel& page)
     object->setProperty("model", connected ? juce::var(connected_model()) : juce::var());
     const int level = battery_of(page);
     object->setProperty("battery", level > 0 ? juce::var(level) : juce::var());
-    object->setProperty("dataFolder", platform::data_folder().getFullPathName());
+    if (withDataFolder) object->setProperty("dataFolder", platform::data_folder().getFullPathName());
     object->setProperty("library", devbridge_api::process_binding().in_use());
     const auto& record = page.device_link().record();
     for (int i = 0; i < ui_para::size; ++i)
@@ -74,10 +75,7 @@ juce::String status_json(left_panel& page)
 
 juce::String page_state_json(left_panel& page)
 {
-    // Without the data folder: a page on another machine has no use for the user's paths.
-    auto state = juce::JSON::parse(status_json(page));
-    if (auto* object = state.getDynamicObject()) object->removeProperty("dataFolder");
-    return juce::JSON::toString(state, true);
+    return status_json(page, false);
 }
 
 juce::String page_lists_json(left_panel& page)

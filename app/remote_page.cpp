@@ -72,7 +72,7 @@ bool remote_page::start(juce::String& error)
     server = std::move(s);
     std::printf("remote page: %s\n", address().toRawUTF8());
     timerCallback();
-    startTimer(25);
+    startTimer(10);
     return true;
 }
 
@@ -116,6 +116,6 @@ void remote_page::timerCallback()
     auto* page = mainPage();
     if (page == nullptr || server == nullptr) return;
     // The lists change seldom and cost more: every half second.
-    if (ticks++ % 20 == 0) lists = page_lists_json(*page);
+    if (ticks++ % 50 == 0) lists = page_lists_json(*page);
     server->publish(page_state_json(*page).toStdString(), lists.toStdString());
 }

@@ -10,7 +10,7 @@ const char* remote_page_html();
 
 // The remote page as the user sets it from the tray menu, kept in set.ini: "remotePage" (0 off,
 // the default), "remotePort", "remoteNetwork" (1: every address, with the token) and
-// "remoteToken". While on, the panel's state goes to the server every 25 ms when it changed.
+// "remoteToken". While on, the panel's state goes to the server every 10 ms when it changed.
 class remote_page : private juce::Timer
 {
   public:

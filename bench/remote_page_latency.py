@@ -1,6 +1,7 @@
 """From a change at the device to the open remote page: CHANGES times `rx40-devsim set volume3=N`
 (a new N each time), the page in chromium noting when each state arrives (Date.now()). Prints the
-median, 90th percentile and worst over the changes, and the same for the devsim command alone.
+median, 90th percentile and worst over the changes, the same for the devsim command alone (a
+process start, whose outliers are this machine's), and from the command's return to the page.
   remote_page_latency.py PROGRAM_FOLDER [CHANGES]"""
 import os
 import statistics
@@ -46,5 +47,8 @@ try:
     print("%d changes" % changes)
     line("device change -> open page", latencies)
     line("  of which the devsim command", commands)
+    line("from the command's return", [max(0.0, l - c) for l, c in zip(latencies, commands)])
+    slowest = sorted(range(changes), key=lambda i: -latencies[i])[:5]
+    print("slowest: " + ", ".join("#%d %.0f ms (devsim %.0f ms)" % (i, latencies[i], commands[i]) for i in slowest))
 finally:
     b.close()
