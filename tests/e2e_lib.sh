@@ -139,8 +139,10 @@ capture_keys() { # KEY...
     # The pointer leaves the dialog first: the last dialog's Confirm was where this one's is.
     xdotool mousemove $((X + WIDTH / 2)) $((Y + 5))
     panel_settled
-    panel_settled # the pointer's leaving handled and drawn
+    # The pointer's leaving handled and drawn: the same picture twice in a row.
+    local again=""
     prompt=$(import -window "$win" -depth 8 rgb:- | md5sum)
+    wait_s=3 wait_for 'again=$prompt; sleep 0.1; prompt=$(import -window "$win" -depth 8 rgb:- | md5sum); [ "$prompt" = "$again" ]'
     xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT - 20))
     wait_for '[ "$(import -window "$win" -depth 8 rgb:- | md5sum)" != "$prompt" ]' || fail "Confirm did not light up under the mouse"
     xdotool click 1
