@@ -72,6 +72,11 @@ def page_step():
             fail("the library's presets are not on the page")
         if not b.wait_for("[...document.querySelectorAll('#pads button')].some(x => x.textContent === 'ding')"):
             fail("the pads are not on the page")
+        markup = "<img src=x onerror=document.title='owned'>"
+        if not b.eval("[...document.querySelectorAll('#pads button')].some(x => x.textContent === %s)" % json.dumps(markup)):
+            fail("a sound named as markup is not shown as its text")
+        if b.eval("document.querySelectorAll('img').length") != 0 or b.eval("document.title") == "owned":
+            fail("a sound's name was taken for markup")
         if shots:
             b.screenshot(os.path.join(shots, "remote_page_zh.png"))
 

@@ -8,6 +8,8 @@
 . "$(dirname "$0")/e2e_lib.sh"
 e2e_prepare "$1"
 cp "$(dirname "$0")/data/online_list.list_new.xml" "$work/prog/setting/list_new.xml"
+# A sound whose name is markup: the page shows it as text.
+cp "$work/prog/sound/ding.mp3" "$work/prog/sound/<img src=x onerror=document.title='owned'>.mp3"
 export RX40_PLAYER_LOG=$work/player.log
 e2e_start
 py() { /usr/bin/python3 "$(dirname "$0")/e2e_remote_page.py" "$1" "$work/prog" ${E2E_SHOTS:-} || fail "the $1 step"; }
