@@ -6,25 +6,24 @@
 #include <thread>
 #include <vector>
 
-// The server's workers, named as the panel's threads are.
+// The server's workers, named as the panel's threads are. They are made as the work needs them,
+// up to LIMIT, so an idle page costs a thread or two, not the whole pool.
 class juce_thread_pool : public httplib::TaskQueue
 {
   public:
-    explicit juce_thread_pool(int count)
-    {
-        for (int i = 0; i < count; ++i)
-            threads.emplace_back(
-                [this]
-                {
-                    juce::Thread::setCurrentThreadName("remote page");
-                    work();
-                });
-    }
+    explicit juce_thread_pool(int limit) : most(limit) {}
     void enqueue(std::function<void()> job) override
     {
         {
             std::lock_guard<std::mutex> g(lock);
             jobs.push_back(std::move(job));
+            if (idle < (int)jobs.size() && (int)threads.size() < most)
+                threads.emplace_back(
+                    [this]
+                    {
+                        juce::Thread::setCurrentThreadName("remote page");
+                        work();
+                    });
         }
         wake.notify_one();
     }
@@ -35,7 +34,7 @@ class juce_thread_pool : public httplib::TaskQueue
             ending = true;
         }
         wake.notify_all();
-        for (auto& t : threads)
+        for (auto& t : threads) // no more are made: the listener has ended
             t.join();
     }
 
@@ -47,7 +46,9 @@ class juce_thread_pool : public httplib::TaskQueue
             std::function<void()> job;
             {
                 std::unique_lock<std::mutex> g(lock);
+                ++idle;
                 wake.wait(g, [this] { return ending || !jobs.empty(); });
+                --idle;
                 if (jobs.empty()) return; // ending, with nothing left
                 job = std::move(jobs.front());
                 jobs.pop_front();
@@ -55,9 +56,11 @@ class juce_thread_pool : public httplib::TaskQueue
             job();
         }
     }
+    const int most;
     std::mutex lock;
     std::condition_variable wake;
     std::deque<std::function<void()>> jobs;
+    int idle = 0; // workers waiting for a job
     bool ending = false;
     std::vector<std::thread> threads;
 };
