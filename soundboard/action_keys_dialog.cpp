@@ -19,7 +19,7 @@ action_keys_panel::action_keys_panel(enum_panel& e) : engine(e)
     {
         auto* r = rows.add(std::make_unique<row>());
         r->action = a;
-        const int y = 12 + (rows.size() - 1) * row_height;
+        const int y = (rows.size() - 1) * row_height;
         r->label.setText(a.label, juce::dontSendNotification);
         r->label.setColour(juce::Label::textColourId, text);
         r->label.setFont(juce::Font(15.0f));
@@ -32,15 +32,21 @@ action_keys_panel::action_keys_panel(enum_panel& e) : engine(e)
             b->setLookAndFeel(&buttonLook);
             b->setColour(juce::TextButton::textColourOffId, juce::Colours::white);
             b->addListener(this);
-            addAndMakeVisible(*b);
+            rowsHolder.addAndMakeVisible(*b);
         }
-        addAndMakeVisible(r->label);
+        rowsHolder.addAndMakeVisible(r->label);
     }
+    // Many actions written by hand scroll; the buttons below stay in view.
+    rowsHolder.setSize(388, rows.size() * row_height);
+    rowsView.setViewedComponent(&rowsHolder, false);
+    rowsView.setScrollBarsShown(true, false);
+    rowsView.setBounds(0, 12, 396, juce::jmin(rows.size(), max_rows_shown) * row_height);
+    addAndMakeVisible(rowsView);
     closeButton.setButtonText(platform::tr("关闭", "Close"));
     closeButton.setLookAndFeel(&buttonLook);
     closeButton.setColour(juce::TextButton::textColourOffId, juce::Colours::white);
     closeButton.addListener(this);
-    const int bottom = 12 + rows.size() * row_height + 8;
+    const int bottom = rowsView.getBottom() + 8;
     closeButton.setBounds(152, bottom, 92, 28);
     addAndMakeVisible(closeButton);
     setSize(396, bottom + 40);

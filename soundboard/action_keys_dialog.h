@@ -28,7 +28,8 @@ class action_keys_panel : public juce::Component, public juce::Button::Listener
     juce::TextButton& clear_button(int row) { return rows[row]->clear; }
     juce::TextButton& close_button() { return closeButton; }
 
-    static constexpr int row_height = 28;
+    static constexpr int row_height = 28, max_rows_shown = 16;
+    juce::Viewport& rows_view() { return rowsView; }
 
   private:
     struct row
@@ -40,8 +41,10 @@ class action_keys_panel : public juce::Component, public juce::Button::Listener
     void relabel();
 
     enum_panel& engine;
-    juce::OwnedArray<row> rows;
     flat_look buttonLook; // declared before the buttons: it outlives them
+    juce::Component rowsHolder;
+    juce::Viewport rowsView;
+    juce::OwnedArray<row> rows;
     juce::TextButton closeButton;
 };
 

@@ -512,6 +512,15 @@ TEST_F(sound_folder, the_hotkeys_list_binds_refuses_and_clears)
     hotkey_table back;
     back.load();
     EXPECT_EQ(back.all_actions().size(), 2u); // stop-sounds and the hand-written one
+
+    // Many actions written by hand: listed all, in a list that scrolls within the screen.
+    for (int i = 0; i < 300; ++i)
+        e.set_action_key("--play sound" + juce::String(i), 0x00410000 + i);
+    action_keys_panel many(e);
+    EXPECT_EQ(many.row_count(), (int)catalog.size() + 301);
+    EXPECT_EQ(many.rows_view().getHeight(),
+              action_keys_panel::max_rows_shown * action_keys_panel::row_height);
+    EXPECT_LT(many.getHeight(), 600);
 }
 
 TEST_F(sound_folder, the_player_keeps_its_output_while_the_board_is_in_use)
