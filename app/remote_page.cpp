@@ -59,7 +59,7 @@ bool remote_page::start(juce::String& error)
     remote_access::settings access;
     access.port = port_setting();
     access.network = network();
-    if (access.network) access.token = token_setting();
+    if (access.network) access.token = network_token();
     auto s = std::make_unique<remote_page_server>(
         access, [](const juce::StringArray& args) { return PluginHostApp::answer_command(args); },
         remote_page_html());
@@ -103,12 +103,20 @@ bool remote_page::set_network(bool on, juce::String& error)
     return start(error);
 }
 
+std::string remote_page::network_token() const
+{
+    // Read or made once a session: where set.ini cannot be written (a full disk) a token made
+    // again would not be the one the server checks.
+    if (token.empty()) token = token_setting();
+    return token;
+}
+
 juce::String remote_page::address() const
 {
     const auto port = juce::String(port_setting());
     if (!network()) return "http://127.0.0.1:" + port + "/";
     return "http://" + juce::IPAddress::getLocalAddress().toString() + ":" + port +
-           "/?token=" + juce::String(token_setting());
+           "/?token=" + juce::String(network_token());
 }
 
 void remote_page::timerCallback()

@@ -35,10 +35,12 @@ class remote_page : private juce::Timer
     void timerCallback() override;
     bool start(juce::String& error);
     void stop();
+    std::string network_token() const;
 
     std::function<left_panel*()> mainPage;
     std::unique_ptr<remote_page_server> server;
     std::future<void> stopped; // a server ending off the message thread
     int ticks = 0;
     juce::String lists;
+    mutable std::string token; // network access's, for this session
 };

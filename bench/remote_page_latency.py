@@ -15,8 +15,7 @@ from browser import Browser  # noqa: E402
 folder = sys.argv[1]
 changes = int(sys.argv[2]) if len(sys.argv) > 2 else 100
 devsim = os.path.join(folder, "rx40-devsim")
-b = Browser()
-try:
+with Browser() as b:
     b.open("http://127.0.0.1:40440/")
     if not b.wait_for("document.getElementById('model').textContent === 'KQ3'", 20):
         sys.exit("the page never showed the device")
@@ -50,5 +49,3 @@ try:
     line("from the command's return", [max(0.0, l - c) for l, c in zip(latencies, commands)])
     slowest = sorted(range(changes), key=lambda i: -latencies[i])[:5]
     print("slowest: " + ", ".join("#%d %.0f ms (devsim %.0f ms)" % (i, latencies[i], commands[i]) for i in slowest))
-finally:
-    b.close()

@@ -60,12 +60,15 @@ def has_class_on(b, element_id):
     return b.eval("document.getElementById(%s).classList.contains('on')" % json.dumps(element_id))
 
 
+def open_showing_device(b, url):
+    b.open(url)
+    if not b.wait_for("document.getElementById('model').textContent === 'KQ3'"):
+        fail("the page at %s never showed the device: %s" % (url, text_of(b, "model")))
+
+
 def page_step():
-    b = Browser()
-    try:
-        b.open("http://127.0.0.1:%d/" % port)
-        if not b.wait_for("document.getElementById('model').textContent === 'KQ3'"):
-            fail("the page never showed the device: " + str(text_of(b, "model")))
+    with Browser() as b:
+        open_showing_device(b, "http://127.0.0.1:%d/" % port)
         if text_of(b, "volume1") != "75%" or not has_class_on(b, "mode0"):
             fail("the page does not show the device's state: %s" % text_of(b, "channels"))
         if not b.wait_for("document.querySelectorAll('#preset option').length > 1"):
@@ -161,12 +164,10 @@ def page_step():
         if results.count(200) != 500:
             fail("of 500 clients, %d answered: %s" % (results.count(200), sorted(set(map(str, results)))))
         print("500 clients and 50 silent ones: all answered in %.2f s" % elapsed)
-        b.open("http://127.0.0.1:%d/" % port)
+        open_showing_device(b, "http://127.0.0.1:%d/" % port)
         subprocess.run([devsim, "set", "volume2=4"], capture_output=True, check=True)
         if not b.wait_for("document.getElementById('volume2').textContent === '50%'", 5):
             fail("the page did not follow the device after the load")
-    finally:
-        b.close()
 
 
 def network_step():
@@ -180,36 +181,28 @@ def network_step():
         status, _ = request("GET", "/api/state", host=host)
         if status != 403:
             fail("network access without the token got %d at %s" % (status, host))
-        status, _ = request("GET", "/api/state?token=" + token[:-1] + "0", host=host)
+        wrong = token[:-1] + ("1" if token[-1] == "0" else "0")
+        status, _ = request("GET", "/api/state?token=" + wrong, host=host)
         if status != 403:
             fail("a wrong token got %d" % status)
         status, body = request("GET", "/api/state?token=" + token, host=host)
         if status != 200 or b'"connected": true' not in body:
             fail("the token was refused at %s: %d" % (host, status))
-    b = Browser()
-    try:
-        b.open("http://%s:%d/?token=%s" % (hosts[-1], port, token))
-        if not b.wait_for("document.getElementById('model').textContent === 'KQ3'"):
-            fail("the page with the token showed no device")
+    with Browser() as b:
+        open_showing_device(b, "http://%s:%d/?token=%s" % (hosts[-1], port, token))
         before = len(records())
         b.click("mute4")
         if not wait(lambda: len(records()) == before + 1):
             fail("a click on the page with the token reached no device")
-    finally:
-        b.close()
 
 
 def english_step():
-    b = Browser()
-    try:
-        b.open("http://127.0.0.1:%d/" % port)
-        if not b.wait_for("document.getElementById('mode1').textContent === 'Game'"):
+    with Browser() as b:
+        open_showing_device(b, "http://127.0.0.1:%d/" % port)
+        if text_of(b, "mode1") != "Game":
             fail("the page is not in English: " + str(text_of(b, "mode1")))
-        b.wait_for("document.getElementById('model').textContent === 'KQ3'")
         if shots:
             b.screenshot(os.path.join(shots, "remote_page_en.png"))
-    finally:
-        b.close()
 
 
 {"page": page_step, "network": network_step, "english": english_step}[step]()

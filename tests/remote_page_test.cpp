@@ -286,6 +286,10 @@ TEST(remote_page_switch, from_the_tray_menu)
     EXPECT_TRUE(page.address().endsWith(":" + juce::String(port) + "/?token=" + token));
     EXPECT_EQ(get("/api/state"), 403);
     EXPECT_EQ(get("/api/state?token=" + token.toStdString()), 200);
+    // A token that did not stay in set.ini (a full disk): the address still has the server's.
+    platform::write_sset("remoteToken", "");
+    EXPECT_TRUE(page.address().endsWith("?token=" + token)) << page.address();
+    platform::write_sset("remoteToken", token);
     mytrayicon::menu_chosen(6);
     EXPECT_EQ(platform::read_sset_text("remoteToken"), token);
     EXPECT_EQ(get("/api/state"), 200);

@@ -398,7 +398,14 @@ TEST_F(sound_folder, a_pad_set_to_stop_on_a_second_press)
     e.enabled = true;
     e.set_volume(1000);
     pad_named(e, "boom").menu_chosen(sound_button::toggle_item);
-    EXPECT_TRUE(pad_named(e, "boom").shortcut_menu().containsAnyActiveItems());
+    const auto toggleTicked = [&]
+    {
+        const auto menu = pad_named(e, "boom").shortcut_menu();
+        for (juce::PopupMenu::MenuItemIterator i(menu); i.next();)
+            if (i.getItem().itemID == sound_button::toggle_item) return i.getItem().isTicked;
+        return false;
+    };
+    EXPECT_TRUE(toggleTicked());
     const auto boom = juce::MemoryBlock("boom", 4).toBase64Encoding();
     EXPECT_TRUE(hotkey_table::default_file().loadFileAsString().contains("<mode file=\"" + boom +
                                                                          "\">toggle</mode>"));
@@ -437,6 +444,7 @@ TEST_F(sound_folder, a_pad_set_to_stop_on_a_second_press)
     EXPECT_TRUE(back.pad_toggles("boom"));
     EXPECT_FALSE(back.pad_toggles("clap"));
     pad_named(e, "boom").menu_chosen(sound_button::toggle_item);
+    EXPECT_FALSE(toggleTicked());
     EXPECT_FALSE(hotkey_table::default_file().loadFileAsString().contains("<mode"));
     hotkey_table h;
     h.add_from_text("<hotkey><mode file=\"" + boom + "\">loop</mode><mode>toggle</mode></hotkey>");
