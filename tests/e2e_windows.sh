@@ -219,19 +219,16 @@ device_event 4 devsim battery 152
 
 # The tray menu. Its items, from the top: report, about, start with the system, exit (the menu
 # has no keyboard focus without a window manager, so they are clicked).
-tray_menu() { xwininfo -root -tree | grep '"menu": ("rx40panel.exe"' | grep -oE '[0-9]+x[0-9]+\+[0-9]+\+[0-9]+' | head -1 | grep .; }
 choose_from_tray_menu() {
-    local icon tx ty th menu mw mh mx my
+    local icon tx ty th
     icon=$(xwininfo -root -tree | grep '"Wine System Tray"' | grep -oE '[0-9]+x[0-9]+\+[0-9]+\+[0-9]+' | head -1)
     [ -n "$icon" ] || fail "no tray"
     tx=$(echo "$icon" | cut -d+ -f2) ty=$(echo "$icon" | cut -d+ -f3) th=$(echo "$icon" | cut -dx -f2 | cut -d+ -f1)
     press $((tx + 12)) $((ty + th - 11)) 3 # the icon: the first, on the tray's bottom row
-    wait_for tray_menu || fail "the tray menu did not open"
-    menu=$(tray_menu)
-    mw=${menu%%x*} mh=$(echo "$menu" | cut -dx -f2 | cut -d+ -f1) mx=$(echo "$menu" | cut -d+ -f2) my=$(echo "$menu" | cut -d+ -f3)
-    [ -n "${E2E_SHOTS:-}" ] && sleep 0.5 && import -window root -crop "$((mw + 40))x$((mh + 40))+$((mx > 20 ? mx - 20 : 0))+$((my > 20 ? my - 20 : 0))" "$E2E_SHOTS/windows_tray_menu$1.png"
-    press $((mx + mw / 2)) $((my + mh * (2 * $1 - 1) / 10)) # item N of five
-    wait_for '! tray_menu' || fail "the tray menu stayed open"
+    wait_for wine_menu || fail "the tray menu did not open"
+    [ -n "${E2E_SHOTS:-}" ] && import -window root -crop "$((M_WIDTH + 40))x$((M_HEIGHT + 40))+$((M_X > 20 ? M_X - 20 : 0))+$((M_Y > 20 ? M_Y - 20 : 0))" "$E2E_SHOTS/windows_tray_menu$1.png"
+    press $((M_X + M_WIDTH / 2)) $((M_Y + M_HEIGHT * (2 * $1 - 1) / 10)) # item N of five
+    wait_for '! wine_menu' || fail "the tray menu stayed open"
 }
 # The exit item: the two shutdown records, and the process ends with status 0.
 quit_from_tray() {

@@ -125,15 +125,15 @@ cx=$((X + 1)) cy=$((Y + 34 + 1))
 board_x=1008 pad_x=$((1008 + 12 + 15)) pad_y=$((148 + 20))
 click_at $((board_x + 90 + 22)) $((22 + 14))
 wait_for '[ "$(sset texiaofast)" = 1 ]' || fail "texiaofast not saved"
-menu_window() { xwininfo -root -tree | grep '"menu": ("rx40panel.exe"' | grep -oE '[0-9]+x[0-9]+\+[0-9]+\+[0-9]+' | head -1 | grep .; }
-click_at $((pad_x + 71 + 10)) $((pad_y + 17 + 8))
-wait_for menu_window || fail "the pad's menu did not open"
-menu=$(menu_window)
-mw=${menu%%x*} mh=$(echo "$menu" | cut -dx -f2 | cut -d+ -f1) mx=$(echo "$menu" | cut -d+ -f2) my=$(echo "$menu" | cut -d+ -f3)
-# Drawn, and so taking clicks, before the press.
-wait_for '[ "$(import -window root -crop "${mw}x${mh}+$mx+$my" -format %k info: 2>/dev/null)" -gt 2 ]' || fail "the pad's menu was not drawn"
-panel_cmd --status >/dev/null
-press $((mx + mw / 2)) $((my + mh - mh / 26)) # its last item of thirteen: "Custom..."
+# "Custom..." (its last item of thirteen), pressed again while no capture dialog shows: a menu
+# dismissed by a focus change on a loaded machine is opened again.
+for _ in 1 2 3; do
+    wine_menu || click_at $((pad_x + 71 + 10)) $((pad_y + 17 + 8))
+    wait_for wine_menu || fail "the pad's menu did not open"
+    panel_cmd --status >/dev/null
+    press $((M_X + M_WIDTH / 2)) $((M_Y + M_HEIGHT - M_HEIGHT / 26))
+    wait_s=4 wait_for '[ -n "$(shown_titled 设置快捷键)" ]' && break
+done
 wine_capture KP_1
 wait_for 'grep -q "key=\"6356992\"" "$data/setting/hotkey.xml"' || fail "keypad 1 not in the hotkey file"
 

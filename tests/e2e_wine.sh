@@ -6,6 +6,19 @@
 # on the title bar's buttons and in message boxes.
 press() { xdotool mousemove "$1" "$2" sleep 0.2 mousedown "${3:-1}" sleep 0.15 mouseup "${3:-1}"; }
 
+# The panel's open menu, shown and drawn: its geometry in M_X M_Y M_WIDTH M_HEIGHT. Read again on
+# each call, as Wine maps a menu before it places and sizes it.
+wine_menu() {
+    local w
+    for w in $(xwininfo -root -tree | grep '"menu": ("rx40panel.exe"' | awk '{print $1}'); do
+        xwininfo -id "$w" | grep -q IsViewable || continue
+        eval "$(xdotool getwindowgeometry --shell "$w" | sed 's/^/M_/')"
+        [ "$M_WIDTH" -gt 50 ] &&
+            [ "$(import -window root -crop "${M_WIDTH}x${M_HEIGHT}+$M_X+$M_Y" -format %k info: 2>/dev/null)" -gt 2 ] && return 0
+    done
+    return 1
+}
+
 # Wine's windows that show TITLE: xdotool cannot match their non-ASCII names (Wine's WM_NAME holds
 # "?" for them), so compare _NET_WM_NAME as xprop prints it, bytes beyond ASCII in octal.
 shown_titled() {
