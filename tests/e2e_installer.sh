@@ -50,6 +50,12 @@ install /DEVSIM || fail "the silent install failed"
 same_program "$pf" "$dist64"
 cmp -s "$pf/devbridge.dll" "$dist64/devbridge.dll" || fail "the virtual device was not installed"
 for f in LICENSE.txt THIRD_PARTY_NOTICES.txt uninstall.exe; do [ -f "$pf/$f" ] || fail "no $f"; done
+# The libraries' own licence texts, not only their names (a phrase of each kind of licence).
+for text in "TERMS AND CONDITIONS FOR USE, REPRODUCTION" "Version 2.1, February 1999" "Permission is hereby granted" \
+    "Redistributions of source code" "COPYRIGHT NOTICE, DISCLAIMER, and LICENSE" "The IJG (Independent JPEG Group) License" \
+    "jloup@gzip.org" "mingw-w64-libraries/winpthreads"; do
+    grep -q "$text" "$pf/THIRD_PARTY_NOTICES.txt" || fail "no licence text with \"$text\" in the notices"
+done
 [ ! -e "$pf/setting" ] && [ ! -e "$pf/wav" ] || fail "folders for the user's files in the program folder"
 [ -f "$shortcut" ] || fail "no Start-menu shortcut"
 wine reg query "$key" /v DisplayVersion 2>/dev/null | grep -q "$(head -1 "$dist64/current_version.txt")" ||
@@ -98,7 +104,8 @@ cp "$dist32/devbridge.dll" "$c/maker32/devbridge.dll"
 install '/D=C:\maker32' || fail "install beside a 32-bit library failed"
 same_program "$c/maker32" "$dist32"
 cmp -s "$c/maker32/devbridge.dll" "$dist32/devbridge.dll" || fail "the 32-bit library changed"
-wine reg query "$key" /v Width 2>/dev/null | grep -q 32 || fail "the entry does not say 32-bit"
+wait_for 'wine reg query "$key" /v Width | grep -q 32' ||
+    fail "the entry does not say 32-bit: $(wine reg query "$key" 2>&1 | tr -d '\r')"
 
 # 5. A silent uninstall of the first folder: program, shortcut and entry gone; settings kept,
 # the login entry gone.

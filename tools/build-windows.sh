@@ -29,6 +29,7 @@ cmake --build "$root/build" --target skin demo_sounds stage_folder
 build_width() {
     local arch=$1 dir=$2 tests=$3 deps
     deps=$("$root/tools/windows_deps.sh" "$arch" | tail -1)
+    licenses=$deps/share/licenses
     cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" \
         -DRX40_MINGW_ARCH="$arch" -DRX40_WINDOWS_DEPS="$deps" -DRX40_WINDOWS_TESTS="$tests" \
         -DCMAKE_BUILD_TYPE=Release
@@ -43,4 +44,4 @@ build_width() {
 }
 build_width x86_64 "$build" ON
 build_width i686 "$build/i686" OFF
-"$root/tools/make-installer.sh" "$build/dist" "$build/i686/dist" "$build/rx40panel-setup.exe"
+"$root/tools/make-installer.sh" "$build/dist" "$build/i686/dist" "$build/rx40panel-setup.exe" "$licenses"

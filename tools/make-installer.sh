@@ -1,9 +1,10 @@
 #!/bin/bash
-# Builds the Windows installer from the two staged program folders.
-#   tools/make-installer.sh DIST64 DIST32 OUTFILE
+# Builds the Windows installer from the two staged program folders; the libraries' licence texts
+# (NAME.txt each, from the dependency prefix) close the third-party notices installed.
+#   tools/make-installer.sh DIST64 DIST32 OUTFILE LICENSES
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-dist64=$(cd "$1" && pwd) dist32=$(cd "$2" && pwd) out=$(realpath -m "$3")
+dist64=$(cd "$1" && pwd) dist32=$(cd "$2" && pwd) out=$(realpath -m "$3") licenses=$(cd "$4" && pwd)
 gen=$(dirname "$out")/installer
 rm -rf "$gen"
 mkdir -p "$gen"
@@ -43,8 +44,21 @@ cmp -s <(program_files "$dist64") <(program_files "$dist32") || {
 # Text files with Windows line ends, beside the program and on the licence page.
 unix2crlf() { sed 's/$/\r/' "$1"; }
 unix2crlf "$root/LICENSE" >"$gen/LICENSE.txt"
-unix2crlf "$root/packaging/windows/THIRD_PARTY_NOTICES.txt" >"$gen/THIRD_PARTY_NOTICES.txt"
-cat "$gen/LICENSE.txt" "$gen/THIRD_PARTY_NOTICES.txt" >"$gen/license.txt"
+unix2crlf "$root/packaging/windows/THIRD_PARTY_NOTICES.txt" >"$gen/notices.txt"
+cat "$gen/LICENSE.txt" "$gen/notices.txt" >"$gen/license.txt"
+compgen -G "$licenses/*.txt" >/dev/null || {
+    echo "no licence texts in $licenses" >&2
+    exit 1
+}
+{
+    cat "$gen/notices.txt"
+    for f in "$licenses"/*.txt; do
+        name=$(basename "$f" .txt)
+        printf '\n==========================================================================\n%s\n' "$name"
+        printf '==========================================================================\n\n'
+        cat "$f"
+    done | sed 's/\r$//; s/$/\r/'
+} >"$gen/THIRD_PARTY_NOTICES.txt"
 
 version=$(head -1 "$dist64/current_version.txt" | tr -d '\r')
 makensis -V2 -DVERSION="$version" -DDIST64="$dist64" -DDIST32="$dist32" -DGEN="$gen" -DOUTFILE="$out" \

@@ -66,6 +66,13 @@ unpack() { # PACKAGE: the upstream tree's folder
 export PKG_CONFIG_LIBDIR=$stage/lib/pkgconfig
 export CPPFLAGS="-I$stage/include" LDFLAGS="-L$stage/lib"
 static_conf=(--host="$host" --prefix="$stage" --disable-shared --enable-static)
+# NAME FILE...: a library's licence texts as its source carries them, for the program's notices.
+mkdir -p "$stage/share/licenses"
+license() {
+    local name=$1
+    shift
+    cat "$@" >"$stage/share/licenses/$name.txt"
+}
 
 echo "building Windows dependencies for $arch into $prefix" >&2
 (
@@ -78,20 +85,24 @@ echo "building Windows dependencies for $arch into $prefix" >&2
     sed -i 's|^OPENSSLDIR=.*|OPENSSLDIR=C:/ProgramData/ssl|' Makefile
     make -j"$jobs" build_libs >/dev/null
     make install_dev >/dev/null
+    license OpenSSL LICENSE.txt
 ) >&2
-(cd "$(unpack libogg)" && ./configure "${static_conf[@]}" >/dev/null && make -j"$jobs" install >/dev/null) >&2
+(cd "$(unpack libogg)" && ./configure "${static_conf[@]}" >/dev/null && make -j"$jobs" install >/dev/null &&
+    license Ogg COPYING) >&2
 (cd "$(unpack libvorbis)" && ./configure "${static_conf[@]}" --disable-docs --disable-examples >/dev/null &&
-    make -j"$jobs" install >/dev/null) >&2
+    make -j"$jobs" install >/dev/null && license Vorbis COPYING) >&2
 (cd "$(unpack flac)" && ./configure "${static_conf[@]}" --disable-programs --disable-examples \
     --disable-cpplibs --disable-doxygen-docs --disable-xmms-plugin --disable-ogg >/dev/null &&
-    make -j"$jobs" install >/dev/null) >&2
+    make -j"$jobs" install >/dev/null && license FLAC COPYING.Xiph) >&2
 (
     cd "$(unpack libpng1.6)"
     ./configure "${static_conf[@]}" CPPFLAGS="-I/usr/$host/include" LDFLAGS="-L/usr/$host/lib" >/dev/null
     make -j"$jobs" install >/dev/null
+    license libpng LICENSE
 ) >&2
 (
     cd "$(unpack libjpeg-turbo)"
+    license libjpeg-turbo LICENSE.md README.ijg
     mkdir build && cd build
     cmake .. -G Ninja -DCMAKE_SYSTEM_NAME=Windows -DCMAKE_SYSTEM_PROCESSOR="$arch" \
         -DCMAKE_C_COMPILER="$host-gcc-posix" -DCMAKE_RC_COMPILER="$host-windres" \
@@ -104,15 +115,20 @@ echo "building Windows dependencies for $arch into $prefix" >&2
     sed -i 's/#ifndef __RPCNDR_H__/#if 1/' "$stage/include/jconfig.h"
 ) >&2
 (cd "$(unpack lame)" && ./configure "${static_conf[@]}" --disable-frontend --disable-gtktest \
-    --disable-decoder --enable-nasm=no >/dev/null && make -j"$jobs" install >/dev/null) >&2
+    --disable-decoder --enable-nasm=no >/dev/null && make -j"$jobs" install >/dev/null &&
+    license LAME LICENSE COPYING) >&2
 (
     cd "$(unpack mpg123)"
     ./configure "${static_conf[@]}" --enable-modules=no --with-audio=win32 --with-default-audio=win32 \
         --with-cpu="$([ "$arch" = i686 ] && echo i586 || echo x86-64)" --enable-network=no >/dev/null
     make -j"$jobs" install >/dev/null
+    license mpg123 COPYING
 ) >&2
 # Header-only upstream: the one file, as it is.
-cp "$(unpack cpp-httplib)/httplib.h" "$stage/include/"
+(cd "$(unpack cpp-httplib)" && cp httplib.h "$stage/include/" && license cpp-httplib LICENSE)
+# Linked in from the cross compiler's own packages: zlib and the MinGW-w64 runtime (winpthreads).
+license zlib /usr/share/doc/libz-mingw-w64-dev/copyright
+license MinGW-w64 "/usr/share/doc/mingw-w64-$(echo "$arch" | tr _ -)-dev/copyright"
 echo "$versions" >"$stage/versions.txt"
 touch "$stage/.complete"
 rm -rf "$prefix"
