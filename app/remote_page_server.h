@@ -39,8 +39,9 @@ class remote_page_server
     int open_streams() const { return streams; }
     int port() const { return access.port; }
 
-    // Limits: a slow or silent client holds one worker for at most the time-out, and streams
-    // never take the workers requests need. Workers are made as needed, up to the limit.
+    // Limits: a silent client holds one worker for at most the time-out (the time-out is per
+    // read: one that trickles its request holds it longer, bounded by the worker limit), and
+    // streams never take the workers requests need. Workers are made as needed, up to the limit.
     static constexpr int workers = 96, max_streams = 32, max_body = 4096, timeout_s = 2, heartbeat_s = 2;
 
   private:
