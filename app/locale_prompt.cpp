@@ -1,7 +1,7 @@
 #include "app/locale_prompt.h"
-#include "platform/command_runner.h"
 #include "platform/program_settings.h"
 #include "platform/system_language.h"
+#include "platform/system_settings.h"
 #include "platform/ui_language.h"
 #include "skin/tip_box.h"
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -32,7 +32,7 @@ void locale_prompt(int language)
                           juce::KeyPress(juce::KeyPress::escapeKey));
             const int answer = box.runModalLoop();
             if (answer == 1)
-                platform::run_command("rundll32.exe shell32.dll,Control_RunDLL intl.cpl");
+                platform::open_region_settings();
             else if (answer == 2)
                 platform::write_pset_language_off();
         });

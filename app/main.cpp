@@ -1,6 +1,6 @@
-#include "app/panel_command.h"
 #include "app/plugin_host_app.h"
-#include "app/remote_control.h"
+#include "control/panel_command.h"
+#include "control/panel_commands.h"
 #include "platform/program_arguments.h"
 
 JUCE_CREATE_APPLICATION_DEFINE(PluginHostApp)

@@ -3,13 +3,13 @@
 #include "platform/process_priority.h"
 #include "skin/dialog_lookfeel.h"
 
-MainHostWindow::MainHostWindow(bool shown)
+MainHostWindow::MainHostWindow(panel_engines& engines, bool shown)
     : DocumentWindow(PluginHostApp::application_name(), juce::Colour(211, 211, 211),
                      DocumentWindow::allButtons, true)
 {
     skin::set_width_flag(0);
     centreWithSize(1008, 600);
-    setContentOwned(new main_panel(), false);
+    setContentOwned(new main_panel(engines.sound, engines.library, engines.board), false);
     setVisible(shown);
     platform::raise_process_priority();
 }

@@ -1,13 +1,14 @@
 #pragma once
 #include "app/main_panel.h"
+#include "app/panel_engines.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 
 // The only top-level window: fixed size, closing only hides it.
 class MainHostWindow : public juce::DocumentWindow
 {
   public:
-    // SHOWN false: the window starts in the tray.
-    explicit MainHostWindow(bool shown = true);
+    // Shows ENGINES, which outlive it; SHOWN false: the window starts in the tray.
+    explicit MainHostWindow(panel_engines& engines, bool shown = true);
     ~MainHostWindow() override;
 
     void closeButtonPressed() override;

@@ -5,7 +5,7 @@
 class main_panel : public juce::Component
 {
   public:
-    main_panel();
+    main_panel(sound_controls& sound, preset_library& library, enum_panel& board);
     left_panel& page() { return left; }
 
   private:

@@ -1,6 +1,6 @@
 #pragma once
 #include "app/battery_notice.h"
-#include "app/remote_page.h"
+#include "control/remote_page.h"
 #include <juce_gui_extra/juce_gui_extra.h>
 
 // The program in the notification area: a left click shows the hidden window, a right click

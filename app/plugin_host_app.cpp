@@ -1,11 +1,9 @@
 #include "app/plugin_host_app.h"
 #include "app/locale_prompt.h"
-#include "app/panel_command.h"
-#include "app/remote_control.h"
 #include "app/save_failure_notice.h"
-#include "device/devbridge_api.h"
-#include "device/device_link_listener.h"
-#include "device/ui_para.h"
+#include "control/panel_command.h"
+#include "control/panel_commands.h"
+#include "device/connected_model.h"
 #include "platform/data_folder.h"
 #include "platform/display.h"
 #include "platform/program_settings.h"
@@ -14,7 +12,6 @@
 #include "platform/ui_language.h"
 #include "platform/user_settings.h"
 #include "skin/tip_box.h"
-#include "soundboard/action_hooks.h"
 #include <cstdio>
 
 juce::String PluginHostApp::application_name()
@@ -74,9 +71,11 @@ void PluginHostApp::initialise(const juce::String&)
     }
     singleInstance = std::make_unique<platform::single_instance>(
         getApplicationName(),
-        [](platform::local_connection& connection) {
-            command_channel::serve(connection,
-                                   [](const juce::StringArray& args) { return answer_command(args); });
+        [this](platform::local_connection& connection)
+        {
+            command_channel::serve(
+                connection, [](const juce::StringArray& args) { return answer_command(args); },
+                watched.load());
         });
     if (singleInstance->another_copy_runs())
     {
@@ -98,14 +97,6 @@ void PluginHostApp::initialise(const juce::String&)
     save_failure_notice::install();
     // Decided here, once: the first start in a new per-user folder copies the shipped files.
     std::printf("data folder: %s\n", platform::data_folder().getFullPathName().toRawUTF8());
-    device_hooks().after_device_info = [] { locale_prompt(); };
-    board_hooks().run_action = [](const juce::StringArray& commandLine)
-    {
-        const auto answer = answer_command(commandLine);
-        std::printf("action %s: %s\n", commandLine.joinIntoString(" ").toRawUTF8(), answer.text.toRawUTF8());
-    };
-    device_hooks().library_notice = [](const juce::String& text)
-    { skin::show_tip_async(juce::MessageBoxIconType::WarningIcon, text); };
 
     repaintPump = platform::start_repaint_pump();
     dialogLook.setUsingNativeAlertWindows(true);
@@ -120,18 +111,17 @@ void PluginHostApp::initialise(const juce::String&)
     const bool hidden = hiddenStart && mytrayicon::can_show(5000);
     if (hiddenStart)
         std::printf("window %s\n", hidden ? "hidden in the tray" : "shown: no tray to hide it in");
-    mainWindow = std::make_unique<MainHostWindow>(!hidden);
+    engines = std::make_unique<panel_engines>();
+    mainWindow = std::make_unique<MainHostWindow>(*engines, !hidden);
     mainWindow->setResizable(false, false);
     mainWindow->setTitleBarHeight(34);
-    remotePage = std::make_unique<remote_page>(
-        [this]() -> left_panel*
-        {
-            auto* panel = mainWindow != nullptr ? mainWindow->panel() : nullptr;
-            return panel != nullptr ? &panel->page() : nullptr;
-        });
+    // After the window's: the page shows a new device before the locale prompt asks.
+    engines->link.add_listener(this);
+    statusFeed = std::make_unique<status_feed>(engines->control);
+    watched = statusFeed.get();
+    remotePage = std::make_unique<remote_page>(engines->control);
     mytrayicon::set_remote_page(remotePage.get());
     trayIcon = std::make_unique<mytrayicon>(mainWindow.get());
-    main_hooks().battery_shown = [tray = trayIcon.get()](int level) { tray->show_battery(level); };
     if (const auto& problem = devbridge_api::process_binding().width_problem; problem.isNotEmpty())
         juce::AlertWindow::showMessageBoxAsync(juce::MessageBoxIconType::WarningIcon,
                                                platform::tr("提示", "Tip"), problem);
@@ -141,13 +131,16 @@ void PluginHostApp::initialise(const juce::String&)
 
 void PluginHostApp::shutdown()
 {
+    if (statusFeed != nullptr) statusFeed->close(); // watchers end, so the channel can
     singleInstance.reset();
-    main_hooks().battery_shown = nullptr;
-    board_hooks().run_action = nullptr;
+    watched = nullptr;
+    statusFeed.reset();
     mytrayicon::set_remote_page(nullptr);
     remotePage.reset(); // its requests wait for the message thread: before the pages go
     trayIcon.reset();   // off the notification area first
+    if (engines != nullptr) engines->link.remove_listener(this);
     mainWindow.reset();
+    engines.reset();
     repaintPump.reset();
     appProperties.reset();
     save_failure_notice::uninstall();
@@ -169,9 +162,29 @@ command_channel::answer PluginHostApp::answer_command(const juce::StringArray& a
         if (app != nullptr) app->anotherInstanceStarted({});
         return {};
     }
-    auto* window = app != nullptr ? app->mainWindow.get() : nullptr;
-    auto* panel = window != nullptr ? window->panel() : nullptr;
-    return run_panel_command(command, panel != nullptr ? &panel->page() : nullptr);
+    if (app == nullptr || app->engines == nullptr) return {exit_status::failed, "the panel is not ready yet"};
+    return run_panel_command(command, app->engines->control);
+}
+
+void PluginHostApp::device_event_happened(const device_event& event)
+{
+    switch (event.what)
+    {
+    case device_event::connected:
+        locale_prompt();
+        break;
+    case device_event::library_problem:
+        skin::show_tip_async(juce::MessageBoxIconType::WarningIcon, event.text);
+        break;
+    case device_event::battery:
+        if (trayIcon != nullptr) trayIcon->show_battery(connected_model_kind() == 2 ? event.level : 0);
+        break;
+    case device_event::lost:
+        if (trayIcon != nullptr) trayIcon->show_battery(0);
+        break;
+    default:
+        break;
+    }
 }
 
 void PluginHostApp::systemRequestedQuit()

@@ -1,13 +1,17 @@
 #pragma once
-#include "app/command_channel.h"
 #include "app/main_host_window.h"
 #include "app/mytrayicon.h"
+#include "app/panel_engines.h"
+#include "control/command_channel.h"
+#include "control/remote_page.h"
+#include "control/status_feed.h"
 #include "platform/single_instance.h"
 #include "skin/dialog_lookfeel.h"
+#include <atomic>
 #include <juce_data_structures/juce_data_structures.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
-class PluginHostApp : public juce::JUCEApplication
+class PluginHostApp : public juce::JUCEApplication, private device_link::listener
 {
   public:
     PluginHostApp();
@@ -37,8 +41,15 @@ class PluginHostApp : public juce::JUCEApplication
     static command_channel::answer answer_command(const juce::StringArray& args);
 
   private:
+    // The device link's news that the application answers: the locale prompt, the library's
+    // problems, the tray's battery.
+    void device_event_happened(const device_event& event) override;
+
     std::unique_ptr<juce::ApplicationProperties> appProperties;
     dialog_lookfeel dialogLook;
+    std::unique_ptr<panel_engines> engines;
+    std::unique_ptr<status_feed> statusFeed;
+    std::atomic<status_feed*> watched{nullptr}; // the feed, for the channel's threads
     std::unique_ptr<MainHostWindow> mainWindow;
     std::unique_ptr<mytrayicon> trayIcon;
     std::unique_ptr<remote_page> remotePage;

@@ -24,16 +24,9 @@ void show_alert(const juce::String& title, const juce::String& text, juce::Messa
 }
 } // namespace
 
-juce::String program_version()
-{
-    juce::StringArray lines;
-    platform::program_file("\\current_version.txt").readLines(lines);
-    return lines.isEmpty() ? juce::String() : lines[0];
-}
-
 juce::String about_text(bool english)
 {
-    return "Tavri" + (english ? juce::String(" Panel") : u8("控制面板 ")) + program_version();
+    return "Tavri" + (english ? juce::String(" Panel") : u8("控制面板 ")) + platform::program_version();
 }
 
 juce::String version_report_text(const version_facts& f, bool english)
@@ -56,7 +49,7 @@ juce::String version_report_text(const version_facts& f, bool english)
 version_facts current_version_facts()
 {
     version_facts f;
-    f.programVersion = program_version();
+    f.programVersion = platform::program_version();
     const auto v = platform::system_version();
     f.versionText = juce::String(v.major) + "." + juce::String(v.minor);
     const auto driverFile = platform::program_file(

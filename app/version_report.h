@@ -3,7 +3,6 @@
 
 // The about box's text and the version report that the tray menu writes to the desktop.
 juce::String about_text(bool english);
-juce::String program_version(); // the first line of "current_version.txt", or empty
 
 struct version_facts
 {

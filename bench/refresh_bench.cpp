@@ -1,4 +1,5 @@
 // Cost of one refresh_from_record of all pages (main page, quick page, EQ, light, information).
+#include "app/panel_engines.h"
 #include "pages/left_panel.h"
 #include <chrono>
 #include <cstdio>
@@ -6,15 +7,16 @@
 int main()
 {
     juce::ScopedJuceInitialiser_GUI juceInit;
-    left_panel page(devbridge_api{}); // no library: only the redraw is measured
-    auto& record = page.device_link().record();
+    panel_engines engines(devbridge_api{}); // no library: only the redraw is measured
+    left_panel page(engines.sound, engines.library, engines.board);
+    auto& record = engines.link.raw_record();
     constexpr int rounds = 20000;
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < rounds; ++i)
     {
         record.volume1 = (uint8_t)(i % 9); // something to show each time
         record.eqPreset = (uint8_t)(i % 11);
-        page.refresh_from_record(i % 2 == 0);
+        page.refresh_from_record();
     }
     const auto end = std::chrono::steady_clock::now();
     std::printf("refresh_from_record of all pages: %.2f us\n",

@@ -1,5 +1,6 @@
 #include "device/devbridge_api.h"
-#include "device/device_link_listener.h"
+#include "device/device_link.h"
+#include "platform/diagnostics.h"
 #include "platform/dynamic_library.h"
 #include "platform/program_folder.h"
 #include "platform/ui_language.h"
@@ -11,18 +12,13 @@ template <typename Fn> void look_up(platform::library_handle lib, const char* na
     fn = reinterpret_cast<Fn>(platform::get_proc_address(lib, name));
 }
 
-// From any thread of the library: the message goes to the message thread's hook.
+// From any thread of the library: the device link tells it on the message thread.
 void library_notice(int code, const char* detail)
 {
     const auto text =
         devbridge_api::notice_message(code, juce::String::fromUTF8(detail != nullptr ? detail : ""));
-    std::printf("devbridge notice: %s\n", text.toRawUTF8());
-    if (juce::MessageManager::getInstanceWithoutCreating() == nullptr) return;
-    juce::MessageManager::callAsync(
-        [text]
-        {
-            if (auto& hook = device_hooks().library_notice) hook(text);
-        });
+    diagnostics::log("devbridge notice: %s", text.toRawUTF8());
+    device_link::library_notice(text);
 }
 } // namespace
 
@@ -83,7 +79,7 @@ devbridge_api devbridge_api::bind(const juce::File& library)
     auto lib = platform::load_library(library);
     if (lib == nullptr)
     {
-        std::printf("devbridge: cannot load %s\n", library.getFullPathName().toRawUTF8());
+        diagnostics::log("devbridge: cannot load %s", library.getFullPathName().toRawUTF8());
         if (platform::last_load_error() == platform::error_bad_exe_format)
             api.width_problem = width_message(platform::library_bits(library), platform::process_bits());
         return api;

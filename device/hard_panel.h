@@ -1,71 +1,61 @@
 #pragma once
-#include "device/devbridge_api.h"
+#include "device/device_link.h"
 #include "device/device_link_listener.h"
-#include "device/ui_para.h"
 #include "skin/mode_btn_lookfeel.h"
 #include <array>
-#include <deque>
 #include <juce_gui_basics/juce_gui_basics.h>
 
-// The device link: binds the device library, turns device events into work on the message
-// thread, keeps the record and the buffers the library fills. It is also the quick page with
-// the six effect mode buttons.
-class hard_panel : public juce::Component, public juce::Button::Listener, public juce::MessageListener
+// The device link component: the quick page with the six effect mode buttons, and the one that
+// tells the main page and the window what the device link's events mean for them. The work
+// itself is the device link's.
+class hard_panel : public juce::Component,
+                   public juce::Button::Listener,
+                   public juce::MessageListener,
+                   private device_link::listener
 {
   public:
-    enum connection
-    {
-        not_connected = 0,
-        connecting = 1,
-        connected = 2
-    };
-    static constexpr int info_size = 250;
+    using connection = device_link::connection;
+    static constexpr auto not_connected = device_link::not_connected;
+    static constexpr auto connecting = device_link::connecting;
+    static constexpr auto connected = device_link::connected;
+    static constexpr int info_size = device_link::info_size;
 
-    explicit hard_panel(device_link_listener& parent,
-                        const devbridge_api& api = devbridge_api::process_binding());
+    hard_panel(device_link& link, device_link_listener& parent);
     ~hard_panel() override;
 
+    // "hid_callback": handed to the device link.
     void handleMessage(const juce::Message& message) override;
     void buttonClicked(juce::Button* button) override;
     void paint(juce::Graphics& g) override;
 
     void show_mode();
-    // Effect mode M's name (0-5), which is also its image folder.
-    static const char* mode_name(int m);
+    static const char* mode_name(int m) { return device_link::mode_name(m); }
     // A click on mode button M: one change transaction, nothing when M is above 5 or current.
     void choose_mode(int m);
-    void handle_event(int code);
+    void handle_event(int code) { link.handle_event(code); }
 
-    ui_para& record() { return store.record(); }
-    bool change_ui_para(const std::function<void(ui_para&)>& edit) { return store.change(edit); }
-    void send_ui_para() { store.send(); }
-
-    int connection_state() const { return state; }
-    const devbridge_api& library() const { return api; }
-    const uint8_t* device_info() const { return deviceInfo.data(); }
-    const uint8_t* linked_device_info() const { return linkedInfo.data(); }
+    device_link& engine() { return link; }
+    const ui_para& record() const { return link.record(); }
+    bool change_ui_para(const std::function<void(ui_para&)>& edit) { return link.change(edit); }
+    void send_ui_para() { link.send(); }
+    int connection_state() const { return link.connection_state(); }
+    const devbridge_api& library() const { return link.library(); }
+    const uint8_t* device_info() const { return link.device_info(); }
+    const uint8_t* linked_device_info() const { return link.linked_device_info(); }
     juce::ToggleButton& mode_button(int index) { return *modeButtons[(size_t)index]; }
 
-    // The callback registered with the library: posts "hid_callback" to the live device link.
-    static void event_callback(int value);
-
   private:
-    void dispatch_event(int code);
+    void device_event_happened(const device_event& event) override;
     void show_timeout_alert();
+    void post_to_window(int command);
 
-    void read_update_info();
+    device_link& link;
     device_link_listener& listener;
-    const devbridge_api api; // a copy: the binding outlives nothing it was given
-    ui_para_store store;
-    std::array<uint8_t, info_size> deviceInfo{}, linkedInfo{};
-    int state = not_connected;
-    std::deque<int> pendingEvents;
-    bool handlingEvent = false;
     std::array<mode_btn_lookfeel, 6> looks;
     std::array<std::unique_ptr<juce::ToggleButton>, 6> modeButtons;
 };
 
-// The process-wide device link used by the other pages; null while none exists.
+// The process-wide device link component used by the other pages; null while none exists.
 hard_panel* the_hard_panel();
 void set_the_hard_panel(hard_panel* panel);
 // Change transaction for pages that reach the device link through the process-wide pointer.

@@ -8,17 +8,9 @@ extern char** environ;
 
 namespace platform
 {
-juce::String native_command_for(const juce::String& windowsCommandLine)
-{
-    if (windowsCommandLine.containsIgnoreCase("MMSys.cpl")) return "pavucontrol";
-    if (windowsCommandLine.containsIgnoreCase("intl.cpl")) return "gnome-control-center region";
-    if (windowsCommandLine.containsIgnoreCase("devmgmt.msc")) return "gnome-control-center";
-    return windowsCommandLine;
-}
-
 void run_command(const juce::String& commandLine)
 {
-    const auto command = native_command_for(commandLine);
+    const auto& command = commandLine;
     if (command.isEmpty()) return;
     // Everything the children need is made here: after a fork in a process with other threads
     // only async-signal-safe calls are allowed (a lock another thread held stays locked).

@@ -3,11 +3,6 @@
 
 namespace platform
 {
-juce::String native_command_for(const juce::String& windowsCommandLine)
-{
-    return windowsCommandLine; // the command lines are Windows' own
-}
-
 void run_command(const juce::String& commandLine)
 {
     // WinExec takes the system's code page.

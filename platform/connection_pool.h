@@ -1,25 +1,40 @@
 #pragma once
 #include "platform/single_instance.h"
-#include <list>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <vector>
 
 namespace platform
 {
-// The callers the channel is serving: each on a thread of its own ("command client"), a few at
-// once. Used by the channel's listening thread only.
+// The callers the channel is serving: each waits its turn in a queue and is served by one of a
+// few threads ("command client"), made as the queue needs them. A busy panel makes a caller
+// wait, it never turns one away while it runs (a silent caller holds one thread for at most the
+// request's time-out).
 class connection_pool
 {
   public:
-    static constexpr int max_connections = 8;
+    static constexpr int max_threads = 8;
+    // Callers beyond this many waiting are closed: no one script sends so many at once.
+    static constexpr int max_waiting = 4096;
     explicit connection_pool(const single_instance::connection_handler& handler);
-    // Waits for every caller's thread; their connections must see stopping() first.
+    // Closes the callers still waiting and waits for every thread; the connections being
+    // served must see stopping() first.
     ~connection_pool();
 
-    // Serves CONNECTION; false (and it is closed) when too many are being served.
+    // Serves CONNECTION in its turn; false (and it is closed) only past max_waiting.
     bool add(std::unique_ptr<local_connection> connection);
 
   private:
-    struct client;
+    struct worker;
+    void serve_queue();
+
     const single_instance::connection_handler& serve;
-    std::list<std::unique_ptr<client>> clients;
+    std::mutex lock;
+    std::condition_variable queued;
+    std::deque<std::unique_ptr<local_connection>> waiting;
+    std::vector<std::unique_ptr<worker>> workers;
+    int idle = 0;
+    bool ending = false;
 };
 } // namespace platform

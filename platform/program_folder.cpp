@@ -23,4 +23,11 @@ juce::File program_file(const juce::String& subPath)
 {
     return child_of(program_folder(), subPath);
 }
+
+juce::String program_version()
+{
+    juce::StringArray lines;
+    program_file("\\current_version.txt").readLines(lines);
+    return lines.isEmpty() ? juce::String() : lines[0];
+}
 } // namespace platform

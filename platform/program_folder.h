@@ -12,4 +12,6 @@ juce::File program_folder();
 juce::File program_file(const juce::String& subPath);
 // FOLDER + a sub path written with backslashes.
 juce::File child_of(const juce::File& folder, const juce::String& subPath);
+// The first line of the program folder's "current_version.txt", or empty.
+juce::String program_version();
 } // namespace platform

@@ -187,7 +187,7 @@ struct single_instance::state : juce::Thread
         const auto oldMask = umask(077); // the socket is born 0600
         const bool bound = bind(listenFd, (sockaddr*)&addr, sizeof(addr)) == 0;
         umask(oldMask);
-        if (!bound || chmod(paths.socket.toRawUTF8(), 0600) != 0 || ::listen(listenFd, 16) != 0 ||
+        if (!bound || chmod(paths.socket.toRawUTF8(), 0600) != 0 || ::listen(listenFd, SOMAXCONN) != 0 ||
             pipe2(wake, O_CLOEXEC) != 0)
         {
             close(listenFd);
@@ -204,7 +204,7 @@ struct single_instance::state : juce::Thread
         while (!threadShouldExit() && !stopping)
         {
             pollfd fds[2] = {{listenFd, POLLIN, 0}, {wake[0], POLLIN, 0}};
-            if (poll(fds, 2, 1000) < 0 && errno != EINTR) break;
+            if (poll(fds, 2, -1) < 0 && errno != EINTR) break;
             if ((fds[0].revents & POLLIN) == 0) continue;
             const int fd = accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);
             if (fd < 0) continue;

@@ -17,7 +17,8 @@ void show_switch(juce::Button& onButton, juce::Button& offButton, bool on)
 }
 } // namespace
 
-tavri_zdy_set::tavri_zdy_set() : juce::Thread("download thread")
+tavri_zdy_set::tavri_zdy_set(preset_library& presetLibrary)
+    : juce::Thread("download thread"), library(presetLibrary)
 {
     selectorLook.set_images("efflist\\2.jpg", "efflist\\4.jpg", "efflist\\3.jpg", "efflist\\1.jpg");
 
@@ -42,16 +43,14 @@ tavri_zdy_set::tavri_zdy_set() : juce::Thread("download thread")
         presetSelector.setColour(id, selectorColour);
     presetSelector.setColour(juce::ComboBox::textColourId, juce::Colours::white);
 
-    if (load_list_file(presetList) > 0)
-    {
-        const juce::MessageManagerLock held;
-        rebuild_selector();
-    }
+    library_changed();
+    library.add_listener(this);
     sync_switches();
 }
 
 tavri_zdy_set::~tavri_zdy_set()
 {
+    library.remove_listener(this);
     for (juce::Button* b : std::initializer_list<juce::Button*>{&refreshButton, &saveButton, &switchAOn,
                                                                 &switchAOff, &switchBOn, &switchBOff})
         b->removeListener(this);
@@ -73,34 +72,6 @@ void tavri_zdy_set::comboBoxChanged(juce::ComboBox* box)
     if (box != &presetSelector) return;
     const int id = presetSelector.getSelectedId();
     if (id > 0) apply_entry(id - 1);
-}
-
-bool tavri_zdy_set::apply_entry(int index)
-{
-    platform::scoped_critical_section lock(device_parameter_lock());
-    auto* link = the_hard_panel();
-    if (index < 0 || link == nullptr || index >= selectorPresets.count()) return false;
-    presetSelector.setSelectedId(index + 1, juce::dontSendNotification);
-    const effect_preset chosen = selectorPresets.record(index);
-    const auto& api = link->library();
-    if (chosen.mic_only())
-    {
-        std::copy_n(chosen.bytes.begin(), effect_preset::mic_bytes, currentPreset.bytes.begin());
-        if (api.SendUIParaP12MIC != nullptr) api.SendUIParaP12MIC(currentPreset.bytes.data());
-    }
-    else
-    {
-        currentPreset = chosen;
-        if (api.SendUIParaP12Setting != nullptr) api.SendUIParaP12Setting(currentPreset.bytes.data());
-    }
-    return true;
-}
-
-int tavri_zdy_set::entry_named(const juce::String& name) const
-{
-    for (int i = 0; i < selectorPresets.count(); ++i)
-        if (selectorPresets.name(i) == name) return i;
-    return -1;
 }
 
 void tavri_zdy_set::buttonClicked(juce::Button* button)
@@ -145,14 +116,17 @@ void tavri_zdy_set::buttonClicked(juce::Button* button)
     }
 }
 
-void tavri_zdy_set::rebuild_selector()
+void tavri_zdy_set::library_changed()
 {
-    if (presetList.count() == 0) return;
-    selectorPresets.copy_from(presetList);
-    presetSelector.clear(juce::dontSendNotification);
-    for (int i = 0; i < selectorPresets.count(); ++i)
-        presetSelector.addItem(selectorPresets.name(i), i + 1);
-    presetSelector.setSelectedId(1, juce::dontSendNotification);
+    const auto& entries = library.entries();
+    if (shownGeneration != library.list_generation())
+    {
+        shownGeneration = library.list_generation();
+        presetSelector.clear(juce::dontSendNotification);
+        for (int i = 0; i < entries.count(); ++i)
+            presetSelector.addItem(entries.name(i), i + 1);
+    }
+    presetSelector.setSelectedId(library.selected_entry() + 1, juce::dontSendNotification);
 }
 
 void tavri_zdy_set::sync_switches()
@@ -192,11 +166,11 @@ void tavri_zdy_set::run()
                                                       "Failed to retrieve online sound effects list!"));
                 });
     }
-    else if (read_online_list(*root, presetList, english))
+    else if (preset_list list; read_online_list(*root, list, english))
     {
-        if (presetList.count() > 0) write_list_file(presetList);
+        if (list.count() > 0) write_list_file(list);
         const juce::MessageManagerLock held(this);
-        if (held.lockWasGained()) rebuild_selector();
+        if (held.lockWasGained()) library.take_list(list);
     }
     root.reset();
 

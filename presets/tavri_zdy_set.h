@@ -1,5 +1,5 @@
 #pragma once
-#include "presets/effect_preset.h"
+#include "presets/preset_library.h"
 #include "skin/image_looks.h"
 #include "skin/skin_controls.h"
 #include <atomic>
@@ -11,10 +11,11 @@
 class tavri_zdy_set : public juce::Component,
                       public juce::ComboBox::Listener,
                       public juce::Button::Listener,
-                      public juce::Thread
+                      public juce::Thread,
+                      private preset_library::listener
 {
   public:
-    tavri_zdy_set();
+    explicit tavri_zdy_set(preset_library& library);
     ~tavri_zdy_set() override;
 
     void paint(juce::Graphics& g) override;
@@ -24,15 +25,11 @@ class tavri_zdy_set : public juce::Component,
     void run() override;
 
     // Sends selector entry INDEX (from 0) to the device and shows it chosen; false when there is
-    // no such entry or no device link.
-    bool apply_entry(int index);
-    // The first selector entry named NAME, or -1.
-    int entry_named(const juce::String& name) const;
+    // no such entry.
+    bool apply_entry(int index) { return library.apply_entry(index); }
     // The entry the selector shows chosen (from 0), or -1.
     int selected_entry() const { return presetSelector.getSelectedId() - 1; }
 
-    // Copies the preset list into the selector; only with the message thread held.
-    void rebuild_selector();
     // Shows the record of the device link; does nothing while there is none.
     void sync_switches();
     // The device-dependent controls: refresh, save and the selector.
@@ -46,19 +43,21 @@ class tavri_zdy_set : public juce::Component,
     skin_toggle& switch_a_off() { return switchAOff; }
     skin_toggle& switch_b_on() { return switchBOn; }
     skin_toggle& switch_b_off() { return switchBOff; }
-    const preset_list& presets() const { return presetList; }
-    const preset_list& selector_presets() const { return selectorPresets; }
-    const effect_preset& current() const { return currentPreset; }
+    const preset_list& presets() const { return library.presets(); }
+    const preset_list& selector_presets() const { return library.entries(); }
+    const effect_preset& current() const { return library.current(); }
     bool downloading() const { return downloadingFlag; }
 
   private:
+    // Shows the library's entries and the one chosen.
+    void library_changed() override;
+
+    preset_library& library;
+    int shownGeneration = -1; // the library's list the selector's items show
     combox_look_blue selectorLook;
     skin_push refreshButton{"refresh\\"}, saveButton{"saveSelf\\"};
     juce::ComboBox presetSelector;
     skin_toggle switchAOn{"on\\"}, switchAOff{"off\\"}, switchBOn{"on\\"}, switchBOff{"off\\"};
 
-    effect_preset currentPreset;
-    preset_list selectorPresets;
-    preset_list presetList;
     std::atomic<bool> downloadingFlag{false};
 };

@@ -50,3 +50,31 @@ void skin_picture::show(const juce::String& subPath)
     const auto img = skin::image(subPath);
     setImages(false, false, false, img, 1.0f, {}, img, 1.0f, {}, img, 1.0f, {});
 }
+
+std::unique_ptr<juce::Slider> make_step_slider(juce::Slider::SliderStyle style, int max,
+                                               juce::LookAndFeel& look, juce::Rectangle<int> bounds)
+{
+    auto slider = std::make_unique<juce::Slider>(style, juce::Slider::NoTextBox);
+    slider->setRange(0, max, 1);
+    slider->setLookAndFeel(&look);
+    slider->setBounds(bounds);
+    return slider;
+}
+
+void style_value_label(juce::Label& label, float fontSize, juce::Rectangle<int> bounds)
+{
+    label.setText("0", juce::dontSendNotification);
+    label.setColour(juce::Label::textColourId, juce::Colours::white);
+    label.setFont(juce::Font(fontSize));
+    label.setJustificationType(juce::Justification::centredLeft);
+    label.setBounds(bounds);
+}
+
+void show_on_off(juce::Button& onButton, juce::Button& offButton, bool on, bool shared)
+{
+    onButton.setToggleState(on, juce::dontSendNotification);
+    offButton.setToggleState(!on, juce::dontSendNotification);
+    if (!shared) return;
+    onButton.setVisible(on);
+    offButton.setVisible(!on);
+}

@@ -9,6 +9,15 @@ inline juce::String percent_label(int value, int fullScale)
     return juce::String(value * 100 / fullScale) + "%";
 }
 
+// A slider of whole steps 0-MAX with no text box, drawn by LOOK (which outlives it).
+std::unique_ptr<juce::Slider> make_step_slider(juce::Slider::SliderStyle style, int max,
+                                               juce::LookAndFeel& look, juce::Rectangle<int> bounds);
+// The white, left-aligned percentage beside a slider, "0" until a value is shown.
+void style_value_label(juce::Label& label, float fontSize, juce::Rectangle<int> bounds);
+// An on/off pair showing ON: the button of that state is on, the other off. Where both share one
+// place (SHARED), only the button of the state shows; a click on it asks for the other state.
+void show_on_off(juce::Button& onButton, juce::Button& offButton, bool on, bool shared = false);
+
 // A toggle button drawn from one state folder ("on\\": 1 disabled, 2 normal, 3 over, 4 on),
 // owning its look.
 class skin_toggle : public juce::ToggleButton

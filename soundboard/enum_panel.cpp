@@ -3,8 +3,8 @@
 #include "platform/data_folder.h"
 #include "platform/keyboard_hook.h"
 #include "platform/program_folder.h"
+#include "platform/program_settings.h"
 #include "platform/registry.h"
-#include "soundboard/action_hooks.h"
 #include "soundboard/hotkey_dialog.h"
 #include "soundboard/sound_button.h"
 
@@ -27,13 +27,7 @@ void hook_procedure(int hookCode, const platform::key_event& event)
 }
 } // namespace
 
-sound_board_hooks& board_hooks()
-{
-    static sound_board_hooks hooks;
-    return hooks;
-}
-
-enum_panel::enum_panel()
+enum_panel::enum_panel(bool hotkeysOn) : enabled(hotkeysOn)
 {
     theEngine = this;
     hotkeys.load();
@@ -42,7 +36,13 @@ enum_panel::enum_panel()
     hook = platform::set_keyboard_hook(hook_procedure);
     if (hook == nullptr) juce::Logger::outputDebugString("hook fail"); // it adds the line feed
     mp3.bind();
-    keep_output_while_in_use();
+    // Once the program has started (its window and the recorder's audio device first): opening
+    // the player's output beside a sound server client still being made is not safe.
+    juce::MessageManager::callAsync(
+        [self = juce::Component::SafePointer<enum_panel>(this)]
+        {
+            if (self != nullptr) self->keep_output_while_in_use();
+        });
     startTimer(2000);
 }
 
@@ -158,6 +158,19 @@ void enum_panel::reload_sounds()
         addAndMakeVisible(pad);
     }
     setSize(345, height_for(files.size()));
+    listeners.call([](listener& l) { l.pads_changed(); });
+}
+
+bool enum_panel::hotkeys_setting()
+{
+    return platform::read_sset("texiaofast", 0) != 0;
+}
+
+void enum_panel::set_enabled(bool on)
+{
+    enabled = on;
+    platform::write_sset("texiaofast", on ? "1" : "0");
+    listeners.call([](listener& l) { l.board_switched(); });
 }
 
 void enum_panel::refresh_pads()
@@ -196,8 +209,11 @@ void enum_panel::handle_key(int message, int virtualKey, bool altHeld, bool ctrl
     // pressed to be captured is not a command.
     if (const auto action = hotkeys.action_of(code); action.isNotEmpty())
     {
-        if (auto& run = board_hooks().run_action; run && !HotKeyDialog::capturing())
-            run(juce::StringArray::fromTokens(action, false));
+        if (!HotKeyDialog::capturing())
+        {
+            const auto commandLine = juce::StringArray::fromTokens(action, false);
+            listeners.call([&commandLine](listener& l) { l.action_key_pressed(commandLine); });
+        }
         return;
     }
     if (enabled && hotkeys.contains(code)) play_sound(hotkeys.name_of(code));

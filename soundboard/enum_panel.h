@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/listener_list.h"
 #include "soundboard/hotkey_table.h"
 #include "soundboard/mp3_player.h"
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -14,8 +15,30 @@ class enum_panel : public juce::Component,
                    private juce::Timer
 {
   public:
-    enum_panel();
+    struct listener
+    {
+        virtual ~listener() = default;
+        // The hotkeys' switch changed.
+        virtual void board_switched() {}
+        // The pads were made anew from the sound folder.
+        virtual void pads_changed() {}
+        // A key bound to a command line of the panel's own was pressed (not while capturing).
+        virtual void action_key_pressed(const juce::StringArray& commandLine)
+        {
+            juce::ignoreUnused(commandLine);
+        }
+    };
+
+    // HOTKEYSON: the hotkeys' switch, as hotkeys_setting() reads it for the program.
+    explicit enum_panel(bool hotkeysOn = true);
+    // The switch as set.ini keeps it ("texiaofast"), off when not set.
+    static bool hotkeys_setting();
     ~enum_panel() override;
+
+    void add_listener(listener* l) { listeners.add(l); }
+    void remove_listener(listener* l) { listeners.remove(l); }
+    // The hotkeys' switch, kept in set.ini; listeners are told.
+    void set_enabled(bool on);
 
     // Plays the sound NAME from its beginning; a pad set to stop on a second press stops it
     // instead while it still plays.
@@ -75,4 +98,5 @@ class enum_panel : public juce::Component,
     mp3_player mp3;
     juce::String playingPad; // the sound the last play started, until a stop
     void* hook = nullptr;
+    listener_list<listener> listeners;
 };

@@ -4,15 +4,14 @@
 #include "platform/ui_language.h"
 #include "soundboard/action_keys_dialog.h"
 
-special_voice_panel::special_voice_panel()
+special_voice_panel::special_voice_panel(enum_panel& engine) : soundEngine(engine)
 {
     padView.setBounds(12, 148, 345, 388);
     padView.setScrollBarsShown(true, false);
     padView.getVerticalScrollBar().setColour(juce::ScrollBar::thumbColourId, juce::Colour(0xFF4B5169));
     padView.setColour(juce::ScrollBar::thumbColourId, juce::Colour(0xFF4B5169));
     addAndMakeVisible(padView);
-    soundEngine = std::make_unique<enum_panel>();
-    padView.setViewedComponent(soundEngine.get(), false);
+    padView.setViewedComponent(&soundEngine, false);
 
     volumeSlider.setSliderStyle(juce::Slider::LinearHorizontal);
     volumeSlider.setTextBoxStyle(juce::Slider::NoTextBox, false, 0, 0);
@@ -53,24 +52,21 @@ special_voice_panel::special_voice_panel()
     }
 
     volumeSlider.setValue(platform::read_sset("texiaoVol", 50), juce::sendNotificationAsync);
-    soundEngine->set_volume((int)volumeSlider.getValue());
+    soundEngine.set_volume((int)volumeSlider.getValue());
 
-    const bool fast = platform::read_sset("texiaofast", 0) != 0;
-    onSwitch.setToggleState(fast, juce::dontSendNotification);
-    offSwitch.setToggleState(!fast, juce::dontSendNotification);
-    soundEngine->enabled = fast;
+    board_switched();
+    soundEngine.add_listener(this);
 }
 
-void special_voice_panel::set_hotkeys_on(bool on)
+void special_voice_panel::board_switched()
 {
-    onSwitch.setToggleState(on, juce::dontSendNotification);
-    offSwitch.setToggleState(!on, juce::dontSendNotification);
-    soundEngine->enabled = on;
-    platform::write_sset("texiaofast", on ? "1" : "0");
+    onSwitch.setToggleState(soundEngine.enabled, juce::dontSendNotification);
+    offSwitch.setToggleState(!soundEngine.enabled, juce::dontSendNotification);
 }
 
 special_voice_panel::~special_voice_panel()
 {
+    soundEngine.remove_listener(this);
     for (auto* b : {&onSwitch, &offSwitch, &importButton})
         b->removeListener(this);
     for (auto* b : {&stopButton, &hotkeysButton})
@@ -87,7 +83,7 @@ void special_voice_panel::sliderValueChanged(juce::Slider* slider)
 {
     if (slider != &volumeSlider) return;
     const int v = (int)volumeSlider.getValue();
-    soundEngine->set_volume(v);
+    soundEngine.set_volume(v);
     volumeLabel.setText(percent_label(v, 1000), juce::dontSendNotification);
     // A drag is saved once, where it settles.
     if (!volumeDragged) platform::write_sset("texiaoVol", juce::String(v));
@@ -112,9 +108,9 @@ void special_voice_panel::buttonClicked(juce::Button* button)
     else if (button == &offSwitch && offSwitch.getToggleState())
         set_hotkeys_on(false);
     else if (button == &stopButton)
-        soundEngine->stop_sounds();
+        soundEngine.stop_sounds();
     else if (button == &hotkeysButton)
-        action_keys_dialog::run(*soundEngine, *this);
+        action_keys_dialog::run(soundEngine, *this);
     else if (button == &importButton)
     {
         importButton.setToggleState(false, juce::dontSendNotification);
@@ -134,5 +130,5 @@ void special_voice_panel::import_files(const juce::Array<juce::File>& files)
     for (const auto& f : files)
         platform::replace_file_with_copy(folder.getChildFile(f.getFileName()),
                                          f); // the user is told of a failure
-    if (!files.isEmpty()) soundEngine->reload_sounds();
+    if (!files.isEmpty()) soundEngine.reload_sounds();
 }

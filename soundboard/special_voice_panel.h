@@ -9,10 +9,12 @@
 // the engine's grid of pads in a scrolling viewport.
 class special_voice_panel : public juce::Component,
                             public juce::Button::Listener,
-                            public juce::Slider::Listener
+                            public juce::Slider::Listener,
+                            private enum_panel::listener
 {
   public:
-    special_voice_panel();
+    // Shows ENGINE's pads, which outlive the page.
+    explicit special_voice_panel(enum_panel& engine);
     ~special_voice_panel() override;
 
     void buttonClicked(juce::Button* button) override;
@@ -22,9 +24,9 @@ class special_voice_panel : public juce::Component,
     // Copies the files into "\sound\" (replacing same names) and rebuilds the grid when any.
     void import_files(const juce::Array<juce::File>& files);
     // The hotkeys switch, as its buttons set it: shown, used by the engine, kept in set.ini.
-    void set_hotkeys_on(bool on);
+    void set_hotkeys_on(bool on) { soundEngine.set_enabled(on); }
 
-    enum_panel& engine() { return *soundEngine; }
+    enum_panel& engine() { return soundEngine; }
     juce::Viewport& viewport() { return padView; }
     juce::Slider& volume_slider() { return volumeSlider; }
     juce::Label& volume_label() { return volumeLabel; }
@@ -35,8 +37,10 @@ class special_voice_panel : public juce::Component,
     juce::TextButton& hotkeys_button() { return hotkeysButton; }
 
   private:
+    void board_switched() override;
+
     juce::Viewport padView;
-    std::unique_ptr<enum_panel> soundEngine;
+    enum_panel& soundEngine;
     Linear_slider_look_v1 sliderLook;
     juce::Slider volumeSlider{"new slider"};
     bool volumeDragged = false;

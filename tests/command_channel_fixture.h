@@ -1,5 +1,5 @@
 #pragma once
-#include "app/command_channel.h"
+#include "control/command_channel.h"
 #include <atomic>
 #include <cstdlib>
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 #include "app/battery_notice.h"
-#include "app/panel_command.h"
+#include "control/panel_command.h"
 #include "tests/command_channel_fixture.h"
 
 TEST(panel_command, reads_what_a_start_is_given)
@@ -127,6 +127,40 @@ TEST_F(command_channel_test, a_silent_client_holds_up_nobody)
     // Then the silent one is dropped with a refusal once its time is up.
     EXPECT_TRUE(command_channel::read_answer(*silent, dropped, 5000));
     EXPECT_EQ(dropped.status, 2);
+}
+
+// A deck's multi-action or a script firing many commands together: each caller waits its turn,
+// none is turned away, while a few silent ones hold a thread each.
+TEST_F(command_channel_test, many_callers_at_once_are_all_answered)
+{
+    auto server = listen();
+    std::vector<std::unique_ptr<platform::local_connection>> silent;
+    for (int i = 0; i < 4; ++i)
+        silent.push_back(platform::connect_to_running_copy(app, 1000));
+    constexpr int callers = 300;
+    std::atomic<int> answered{0}, finished{0};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < callers; ++i)
+        threads.emplace_back(
+            [&, i]
+            {
+                if (auto c = platform::connect_to_running_copy(app, 10000))
+                {
+                    const auto request = command_channel::encode_request({"--status", juce::String(i)});
+                    command_channel::answer reply;
+                    if (c->write(request.data(), (int)request.size()) &&
+                        command_channel::read_answer(*c, reply, 30000) && reply.status == 0 &&
+                        reply.text == "got --status," + juce::String(i))
+                        ++answered;
+                }
+                ++finished;
+            });
+    for (int i = 0; i < 6000 && finished < callers; ++i)
+        serve_messages(10);
+    for (auto& t : threads)
+        t.join();
+    EXPECT_EQ(answered, callers);
+    EXPECT_EQ((int)received.size(), callers);
 }
 
 TEST_F(command_channel_test, ends_while_a_request_waits_for_the_message_thread)

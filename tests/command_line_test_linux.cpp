@@ -1,4 +1,4 @@
-#include "app/remote_control.h"
+#include "control/panel_commands.h"
 #include "platform/data_folder.h"
 #include "tests/command_channel_fixture.h"
 #include "tests/main_page_fixture.h"
@@ -83,7 +83,7 @@ struct panel_commands : main_page
     }
     command_channel::answer run(const juce::StringArray& args)
     {
-        auto a = run_panel_command(panel_command::parse(args), page.get());
+        auto a = run_panel_command(panel_command::parse(args), engines->control);
         pump_messages();
         return a;
     }

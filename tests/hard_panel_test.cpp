@@ -1,3 +1,4 @@
+#include "app/panel_engines.h"
 #include "device/connected_model.h"
 #include "device/device_info.h"
 #include "device/hard_panel.h"
@@ -17,28 +18,46 @@ struct window_stub : juce::Component
     void handleCommandMessage(int id) override { commands.push_back(id); }
 };
 
-struct device_link : testing::Test
+// Counts what the application answers: the locale prompt after a device's information, and the
+// loss of the device (the recorder's audio device closes then).
+struct app_stub : device_link::listener
+{
+    int localePrompts = 0, losses = 0;
+    std::function<void()> prompt;
+    void device_event_happened(const device_event& e) override
+    {
+        if (e.what == device_event::connected)
+        {
+            ++localePrompts;
+            if (prompt) prompt();
+        }
+        if (e.what == device_event::lost) ++losses;
+    }
+};
+
+struct device_link_events : testing::Test
 {
     fake_devbridge& fake = (fake_devbridge::reset(), fake_devbridge::instance());
     recording_listener parent;
     window_stub window;
+    std::unique_ptr<::device_link> link;
     std::unique_ptr<hard_panel> panel;
-    int localePrompts = 0, audioCloses = 0;
+    app_stub app;
+    int& localePrompts = app.localePrompts;
+    int& audioCloses = app.losses;
 
-    void SetUp() override
-    {
-        device_hooks().after_device_info = [this] { ++localePrompts; };
-        device_hooks().close_audio_device = [this] { ++audioCloses; };
-        set_connected_model("KQ");
-    }
+    void SetUp() override { set_connected_model("KQ"); }
     void TearDown() override
     {
         panel.reset();
-        device_hooks() = {};
+        if (link != nullptr) link->remove_listener(&app);
+        link.reset();
     }
     void make(const devbridge_api& api)
     {
-        panel = std::make_unique<hard_panel>(parent, api);
+        link = std::make_unique<::device_link>(api);
+        panel = std::make_unique<hard_panel>(*link, parent);
+        link->add_listener(&app); // after the page's, as the application's
         window.addAndMakeVisible(*panel);
     }
     // Delivers an event the way the library does: through the callback and the message loop.
@@ -61,7 +80,7 @@ juce::StringArray calls(std::initializer_list<const char*> list)
 }
 } // namespace
 
-TEST_F(device_link, connection_sequence_wired)
+TEST_F(device_link_events, connection_sequence_wired)
 {
     make(fake.api());
     ASSERT_EQ(fake.initCalls, 1);
@@ -82,7 +101,7 @@ TEST_F(device_link, connection_sequence_wired)
     EXPECT_EQ(fire(99), calls({}));
 }
 
-TEST_F(device_link, device_information_sets_the_model_and_runs_the_locale_prompt)
+TEST_F(device_link_events, device_information_sets_the_model_and_runs_the_locale_prompt)
 {
     make(fake.api());
     set_model("KQ3X", 5);
@@ -112,14 +131,13 @@ TEST_F(device_link, device_information_sets_the_model_and_runs_the_locale_prompt
     EXPECT_EQ(device_info_text(panel->device_info(), device_info_field::firmware), "FW1.0");
 }
 
-TEST_F(device_link, events_during_a_prompt_wait_until_it_closes)
+TEST_F(device_link_events, events_during_a_prompt_wait_until_it_closes)
 {
     make(fake.api());
     int open = 0, mostOpen = 0;
     std::vector<int> statesAtPrompt;
-    device_hooks().after_device_info = [&]
+    app.prompt = [&]
     {
-        ++localePrompts;
         mostOpen = std::max(mostOpen, ++open);
         statesAtPrompt.push_back(panel->connection_state());
         if (localePrompts == 1)
@@ -141,7 +159,7 @@ TEST_F(device_link, events_during_a_prompt_wait_until_it_closes)
     EXPECT_EQ(panel->connection_state(), hard_panel::connected);
 }
 
-TEST_F(device_link, wireless_link_and_battery)
+TEST_F(device_link_events, wireless_link_and_battery)
 {
     make(fake.api());
     fire(2);
@@ -164,7 +182,7 @@ TEST_F(device_link, wireless_link_and_battery)
     }
 }
 
-TEST_F(device_link, update_information_and_device_loss)
+TEST_F(device_link_events, update_information_and_device_loss)
 {
     make(fake.api());
     fire(2);
@@ -186,7 +204,7 @@ TEST_F(device_link, update_information_and_device_loss)
     EXPECT_TRUE(fake.sent.empty()); // events never send
 }
 
-TEST_F(device_link, missing_entry_points_skip_their_rows)
+TEST_F(device_link_events, missing_entry_points_skip_their_rows)
 {
     make(fake.api_with("initHIDCtrl")); // only the callback registration
     EXPECT_EQ(fire(7), calls({"connecting"}));
@@ -205,7 +223,7 @@ TEST_F(device_link, missing_entry_points_skip_their_rows)
     EXPECT_EQ(panel->record().mode, 3);
 }
 
-TEST_F(device_link, no_library_runs_as_if_disconnected)
+TEST_F(device_link_events, no_library_runs_as_if_disconnected)
 {
     make(devbridge_api{});
     EXPECT_EQ(fake.initCalls, 0);
@@ -222,7 +240,7 @@ TEST_F(device_link, no_library_runs_as_if_disconnected)
     EXPECT_TRUE(fake.sent.empty());
 }
 
-TEST_F(device_link, event_code_is_the_signed_low_byte)
+TEST_F(device_link_events, event_code_is_the_signed_low_byte)
 {
     make(fake.api());
     EXPECT_EQ(fire(0x1207), calls({"connecting"}));
@@ -232,7 +250,7 @@ TEST_F(device_link, event_code_is_the_signed_low_byte)
     EXPECT_TRUE(parent.calls.isEmpty());
 }
 
-TEST_F(device_link, timeout_alert_is_shown)
+TEST_F(device_link_events, timeout_alert_is_shown)
 {
     make(fake.api());
     juce::String shownText;
@@ -250,7 +268,7 @@ TEST_F(device_link, timeout_alert_is_shown)
     EXPECT_EQ(shownText, juce::String(juce::CharPointer_UTF8("提示")));
 }
 
-TEST_F(device_link, mode_buttons)
+TEST_F(device_link_events, mode_buttons)
 {
     make(fake.api());
     fake.device = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14,
@@ -298,12 +316,14 @@ TEST(device_link_lifetime, events_before_construction_ends_are_kept_and_after_de
         cb(7);
         return 0;
     };
-    auto panel = std::make_unique<hard_panel>(parent, api);
+    auto link = std::make_unique<::device_link>(api);
+    auto panel = std::make_unique<hard_panel>(*link, parent);
     pump_messages();
     EXPECT_EQ(parent.calls, calls({"connecting"}));
 
-    fake.callback(3); // posted, then the panel goes before delivery
+    fake.callback(3); // posted, then the link goes before delivery
     panel.reset();
+    link.reset();
     fake.callback(2);
     parent.calls.clear();
     pump_messages();
@@ -321,13 +341,14 @@ TEST(device_link_lifetime, callback_from_another_thread_while_panels_come_and_go
         {
             while (!stop)
             {
-                hard_panel::event_callback(7); // each new panel starts not connected, so each reports it
+                ::device_link::event_callback(7); // each new link starts not connected, so each reports it
                 std::this_thread::sleep_for(std::chrono::microseconds(20));
             }
         });
     for (int i = 0; i < 200; ++i)
     {
-        auto panel = std::make_unique<hard_panel>(parent, fake.api());
+        auto link = std::make_unique<::device_link>(fake.api());
+        auto panel = std::make_unique<hard_panel>(*link, parent);
         pump_messages(1);
     }
     stop = true;
@@ -338,7 +359,7 @@ TEST(device_link_lifetime, callback_from_another_thread_while_panels_come_and_go
     // a destroyed panel).
     parent.calls.clear();
     for (int i = 0; i < 10; ++i)
-        hard_panel::event_callback(7);
+        ::device_link::event_callback(7);
     pump_messages();
     EXPECT_TRUE(parent.calls.isEmpty());
 }
@@ -350,7 +371,8 @@ TEST(device_link_lifetime, shutdown_sends_soft_then_hard_mode)
     fake.device.fill(0x33);
     fake.device[11] = 1;
     {
-        left_panel page(fake.api());
+        panel_engines engines(fake.api());
+        left_panel page(engines.sound, engines.library, engines.board);
         EXPECT_EQ(the_hard_panel(), &page.device_link());
         fake.callback(3);
         pump_messages();

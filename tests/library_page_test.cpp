@@ -1,3 +1,4 @@
+#include "app/panel_engines.h"
 #include "device/connected_model.h"
 #include "pages/left_panel.h"
 #include "platform/program_settings.h"
@@ -20,6 +21,7 @@ const std::string certs = RX40_TEST_CERTS;
 struct library_page : testing::Test
 {
     fake_devbridge& fake = (fake_devbridge::reset(), fake_devbridge::instance());
+    std::unique_ptr<panel_engines> engines;
     std::unique_ptr<left_panel> page;
     std::unique_ptr<tls_test_server> server;
 
@@ -34,6 +36,7 @@ struct library_page : testing::Test
     void TearDown() override
     {
         page.reset();
+        engines.reset();
         server.reset();
         unsetenv("RX40_LIST_HOSTS");
         list_file_path().deleteFile();
@@ -41,7 +44,8 @@ struct library_page : testing::Test
 
     void open()
     {
-        page = std::make_unique<left_panel>(fake.api());
+        engines = std::make_unique<panel_engines>(fake.api());
+        page = std::make_unique<left_panel>(engines->sound, engines->library, engines->board);
         std::memset(fake.info.data(), 0, 250);
         std::memcpy(fake.info.data(), "Tavri", 5);
         std::memcpy(fake.info.data() + 50, "KQ3", 3);

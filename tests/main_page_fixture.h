@@ -1,5 +1,6 @@
 #pragma once
 // A main page on the in-process device library, for the tests that drive its controls.
+#include "app/panel_engines.h"
 #include "device/connected_model.h"
 #include "pages/left_panel.h"
 #include "platform/program_settings.h"
@@ -10,6 +11,7 @@
 struct main_page : testing::Test
 {
     fake_devbridge& fake = (fake_devbridge::reset(), fake_devbridge::instance());
+    std::unique_ptr<panel_engines> engines;
     std::unique_ptr<left_panel> page;
 
     void SetUp() override
@@ -18,9 +20,17 @@ struct main_page : testing::Test
         platform::settings_file().deleteFile();
         set_connected_model("KQ");
     }
-    void TearDown() override { page.reset(); }
+    void TearDown() override
+    {
+        page.reset();
+        engines.reset();
+    }
 
-    void open() { page = std::make_unique<left_panel>(fake.api()); }
+    void open()
+    {
+        engines = std::make_unique<panel_engines>(fake.api());
+        page = std::make_unique<left_panel>(engines->sound, engines->library, engines->board);
+    }
     // The device connects as MODEL and reports RECORD.
     void connect(const char* model, std::array<uint8_t, 27> record)
     {

@@ -24,7 +24,8 @@ TEST(main_window, width_toggle_close_and_update_messages)
     dialog_lookfeel look;
     juce::LookAndFeel::setDefaultLookAndFeel(&look);
     {
-        MainHostWindow window;
+        panel_engines engines;
+        MainHostWindow window(engines);
         window.setTitleBarHeight(34);
         const auto screen = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
         EXPECT_EQ(window.getWidth(), 1008);

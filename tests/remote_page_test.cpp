@@ -1,7 +1,8 @@
 #include "app/mytrayicon.h"
-#include "app/panel_command.h"
-#include "app/remote_page.h"
-#include "app/remote_page_server.h"
+#include "app/panel_engines.h"
+#include "control/panel_command.h"
+#include "control/remote_page.h"
+#include "control/remote_page_server.h"
 #include "platform/program_settings.h"
 #include "tests/alert_watch.h"
 #include "tests/command_channel_fixture.h"
@@ -249,7 +250,8 @@ TEST(remote_page_switch, from_the_tray_menu)
     platform::settings_file().deleteFile();
     const int port = 20000 + (int)(juce::Random::getSystemRandom().nextInt(20000));
     platform::write_sset("remotePort", juce::String(port));
-    remote_page page([]() -> left_panel* { return nullptr; });
+    panel_engines engines(devbridge_api{});
+    remote_page page(engines.control);
     mytrayicon::set_remote_page(&page);
     const auto item = [](int id)
     {

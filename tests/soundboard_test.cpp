@@ -1,6 +1,5 @@
 #include "platform/keyboard_hook.h"
 #include "platform/program_settings.h"
-#include "soundboard/action_hooks.h"
 #include "soundboard/action_keys_dialog.h"
 #include "soundboard/hotkey_dialog.h"
 #include "soundboard/sound_button.h"
@@ -15,6 +14,19 @@
 
 namespace
 {
+// Records the command line of each action key the engine hears.
+struct action_catcher : enum_panel::listener
+{
+    action_catcher(enum_panel& e, juce::StringArray& into) : engine(e), ran(into)
+    {
+        engine.add_listener(this);
+    }
+    ~action_catcher() override { engine.remove_listener(this); }
+    void action_key_pressed(const juce::StringArray& commandLine) override { ran = commandLine; }
+    enum_panel& engine;
+    juce::StringArray& ran;
+};
+
 const juce::String cn(juce::CharPointer_UTF8("小键盘"));
 
 std::vector<std::string>& player_calls()
@@ -344,14 +356,13 @@ TEST_F(sound_folder, a_key_s_action_runs_through_the_command_line_with_the_board
     enum_panel e;
     bind_fake(e);
     juce::StringArray ran;
-    board_hooks().run_action = [&](const juce::StringArray& commandLine) { ran = commandLine; };
+    action_catcher catcher(e, ran);
     e.enabled = false;
     player_calls().clear();
     e.handle_key(platform::wm_keydown, 0x62, false, false, false);
     EXPECT_EQ(ran, juce::StringArray("--mute", "1", "toggle"));
     e.handle_key(platform::wm_keydown, 0x61, false, false, false); // a sound: the board is off
     EXPECT_TRUE(player_calls().empty());
-    board_hooks().run_action = nullptr;
 }
 
 TEST_F(sound_folder, a_pad_s_own_volume_on_top_of_the_board_s)
@@ -495,7 +506,7 @@ TEST_F(sound_folder, the_hotkeys_list_binds_refuses_and_clears)
     // The keys run their actions; not while a capture dialog is open, where they are being pressed.
     EXPECT_EQ(list.bind(stop, hotkey::keypad(3)), "");
     juce::StringArray ran;
-    board_hooks().run_action = [&](const juce::StringArray& commandLine) { ran = commandLine; };
+    action_catcher catcher(e, ran);
     {
         HotKeyDialog capturing;
         e.handle_key(platform::wm_keydown, 0x63, false, false, false);
@@ -503,7 +514,6 @@ TEST_F(sound_folder, the_hotkeys_list_binds_refuses_and_clears)
     }
     e.handle_key(platform::wm_keydown, 0x63, false, false, false);
     EXPECT_EQ(ran, juce::StringArray("--stop-sounds"));
-    board_hooks().run_action = nullptr;
 
     // A pad's menu refuses a key that runs an action, with the same message.
     alert_watch alert;
@@ -611,7 +621,8 @@ TEST(hotkey_dialog, captures_the_last_press)
 TEST_F(sound_folder, page_switches_volume_and_import)
 {
     platform::write_sset("texiaoVol", "995");
-    auto page = std::make_unique<special_voice_panel>();
+    enum_panel engine(enum_panel::hotkeys_setting());
+    auto page = std::make_unique<special_voice_panel>(engine);
     pump_messages();
     EXPECT_EQ(page->volume_label().getText(), "99%");
     EXPECT_FALSE(page->engine().enabled); // texiaofast 0 by default
@@ -648,7 +659,8 @@ TEST_F(sound_folder, page_switches_volume_and_import)
 TEST_F(sound_folder, a_volume_drag_is_saved_once)
 {
     platform::write_sset("texiaoVol", "500");
-    auto page = std::make_unique<special_voice_panel>();
+    enum_panel engine(enum_panel::hotkeys_setting());
+    auto page = std::make_unique<special_voice_panel>(engine);
     pump_messages();
     auto& slider = page->volume_slider();
     ASSERT_GT(slider.getWidth(), 100);

@@ -1,6 +1,7 @@
 #include "app/mytrayicon.h"
 #include "app/plugin_host_app.h"
 #include "app/version_report.h"
+#include "platform/program_folder.h"
 #include "tests/alert_watch.h"
 #include "tests/fake_devbridge.h"
 #include <cstring>
@@ -51,8 +52,8 @@ TEST(version_report, exact_text)
 
 TEST(version_report, about_and_menu_texts)
 {
-    EXPECT_EQ(about_text(false), u8("Tavri控制面板 ") + program_version());
-    EXPECT_EQ(about_text(true), "Tavri Panel" + program_version());
+    EXPECT_EQ(about_text(false), u8("Tavri控制面板 ") + platform::program_version());
+    EXPECT_EQ(about_text(true), "Tavri Panel" + platform::program_version());
     auto menu = mytrayicon::tray_menu();
     juce::StringArray items;
     for (juce::PopupMenu::MenuItemIterator i(menu); i.next();)

@@ -1,6 +1,6 @@
 #pragma once
-#include "app/command_channel.h"
-#include "app/remote_access.h"
+#include "control/command_channel.h"
+#include "control/remote_access.h"
 #include <condition_variable>
 #include <functional>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "app/remote_page.h"
+#include "control/remote_page.h"
 
 // The page the remote server sends: one file, its script and style inline. It follows the panel
 // over server-sent events and sends the panel's own commands.

@@ -1,4 +1,4 @@
-#include "app/command_channel.h"
+#include "control/command_channel.h"
 #include "platform/utf8_text.h"
 #include <atomic>
 #include <juce_events/juce_events.h>
@@ -135,44 +135,40 @@ bool run_on_message_thread(platform::local_connection& connection,
 
 std::atomic<int> watchers{0};
 
-// Sends REPLY and each change of it until the caller goes or the program ends.
-void keep_watching(platform::local_connection& connection,
-                   const std::function<answer(const juce::StringArray& args)>& run,
-                   const juce::StringArray& args, answer reply)
+// Sends REPLY, then each newer text of WATCHED, until the caller goes or the program ends.
+void keep_watching(platform::local_connection& connection, watch_source& watched, std::uint64_t version,
+                   const answer& reply)
 {
-    juce::String sent;
-    bool first = true;
-    auto lastSent = juce::Time::getMillisecondCounter();
-    for (;;)
+    auto bytes = encode_answer(reply);
+    if (!connection.write(bytes.data(), (int)bytes.size())) return;
+    juce::String sent = reply.text, text;
+    while (!connection.stopping())
     {
-        const bool changed = first || reply.text != sent;
-        if (changed || juce::Time::getMillisecondCounter() - lastSent >= (juce::uint32)heartbeat_ms)
-        {
-            const auto bytes = encode_answer(changed ? reply : answer{});
-            if (!connection.write(bytes.data(), (int)bytes.size())) return; // the caller has gone
-            if (changed) sent = reply.text;
-            first = false;
-            lastSent = juce::Time::getMillisecondCounter();
-        }
-        if (reply.status != 0) return;
-        juce::Thread::sleep(50);
-        if (connection.stopping() || !run_on_message_thread(connection, run, args, reply)) return;
+        if (!watched.wait_newer(version, text, heartbeat_ms)) return;
+        // Nothing new within the heartbeat: an empty answer says the panel is still there.
+        const bool changed = text.isNotEmpty() && text != sent;
+        bytes = encode_answer(changed ? answer{0, text} : answer{});
+        if (!connection.write(bytes.data(), (int)bytes.size())) return; // the caller has gone
+        if (changed) sent = text;
     }
 }
 } // namespace
 
-void serve(platform::local_connection& connection, std::function<answer(const juce::StringArray& args)> run)
+void serve(platform::local_connection& connection, std::function<answer(const juce::StringArray& args)> run,
+           watch_source* watched)
 {
     juce::StringArray args;
     answer reply;
+    // Taken before the command runs: a change while it runs is sent after its answer.
+    const std::uint64_t version = watched != nullptr ? watched->version() : 0;
     if (read_request(connection, args, reply) && !run_on_message_thread(connection, run, args, reply)) return;
-    if (reply.watch)
+    if (reply.watch && watched != nullptr)
     {
         if (++watchers > max_watchers)
             reply = {1, "too many watchers: at most " + juce::String(max_watchers) + " at once"};
         else
         {
-            keep_watching(connection, run, args, reply);
+            keep_watching(connection, *watched, version, reply);
             --watchers;
             return;
         }

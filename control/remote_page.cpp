@@ -1,6 +1,6 @@
-#include "app/remote_page.h"
-#include "app/plugin_host_app.h"
-#include "app/remote_control.h"
+#include "control/remote_page.h"
+#include "control/panel_commands.h"
+#include "platform/diagnostics.h"
 #include "platform/program_settings.h"
 #include "platform/ui_language.h"
 #include "skin/tip_box.h"
@@ -32,19 +32,21 @@ juce::String remote_page::failure_text(const juce::String& error)
     return platform::tr("远程控制页面无法开启：", "The remote page could not start: ") + error;
 }
 
-remote_page::remote_page(std::function<left_panel*()> page) : mainPage(std::move(page))
+remote_page::remote_page(panel_control& panelControl) : control(panelControl)
 {
+    control.add_listener(this);
     // Switched on before: an OBS dock or a phone counts on it, so a port now in use is told.
     juce::String error;
     if (platform::read_sset("remotePage", 0) == 1 && !start(error))
     {
-        std::printf("remote page: %s\n", error.toRawUTF8());
+        diagnostics::log("remote page: %s", error.toRawUTF8());
         skin::show_tip_async(juce::MessageBoxIconType::WarningIcon, failure_text(error));
     }
 }
 
 remote_page::~remote_page()
 {
+    control.remove_listener(this);
     stop();
     if (stopped.valid()) stopped.wait();
 }
@@ -61,7 +63,9 @@ bool remote_page::start(juce::String& error)
     access.network = network();
     if (access.network) access.token = network_token();
     auto s = std::make_unique<remote_page_server>(
-        access, [](const juce::StringArray& args) { return PluginHostApp::answer_command(args); },
+        access,
+        [this](const juce::StringArray& args)
+        { return run_panel_command(panel_command::parse(args), control); },
         remote_page_html());
     std::string why;
     if (!s->start(why))
@@ -70,15 +74,15 @@ bool remote_page::start(juce::String& error)
         return false;
     }
     server = std::move(s);
-    std::printf("remote page: %s\n", address().toRawUTF8());
-    timerCallback();
-    startTimer(10);
+    diagnostics::log("remote page: %s", address().toRawUTF8());
+    state = status_json(control.state(), false).toStdString();
+    lists = lists_json(control.lists()).toStdString();
+    server->publish(state, lists);
     return true;
 }
 
 void remote_page::stop()
 {
-    stopTimer();
     if (server == nullptr) return;
     // The port is free at once; its workers may take the time-out to end: not on the message
     // thread.
@@ -119,11 +123,16 @@ juce::String remote_page::address() const
            "/?token=" + juce::String(network_token());
 }
 
-void remote_page::timerCallback()
+void remote_page::state_changed()
 {
-    auto* page = mainPage();
-    if (page == nullptr || server == nullptr) return;
-    // The lists change seldom and cost more: every half second.
-    if (ticks++ % 50 == 0) lists = page_lists_json(*page);
-    server->publish(page_state_json(*page).toStdString(), lists.toStdString());
+    if (server == nullptr) return;
+    state = status_json(control.state(), false).toStdString();
+    server->publish(state, lists);
+}
+
+void remote_page::lists_changed()
+{
+    if (server == nullptr) return;
+    lists = lists_json(control.lists()).toStdString();
+    server->publish(state, lists);
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/single_instance.h"
+#include <cstdint>
 #include <juce_core/juce_core.h>
 #include <string>
 
@@ -17,9 +18,20 @@ struct answer
 {
     int status = 0;
     juce::String text;
-    // Asked again every 50 ms while the caller stays, and sent each time the text changes (with
-    // an empty answer every 10 s, by which a caller knows the panel is still there).
+    // Sent again each time the watched text changes while the caller stays (with an empty
+    // answer every 10 s, by which a caller knows the panel is still there).
     bool watch = false;
+};
+
+// The text a watching caller follows: its newest version, and a wait for the next.
+class watch_source
+{
+  public:
+    virtual ~watch_source() = default;
+    virtual std::uint64_t version() const = 0;
+    // Waits up to timeoutMs for a version after VERSION; sets both to the newest. False once the
+    // source is closed (the program ends).
+    virtual bool wait_newer(std::uint64_t& version, juce::String& text, int timeoutMs) = 0;
 };
 // Watchers at once: the channel serves only a few callers, and commands must still get through.
 constexpr int max_watchers = 4;
@@ -41,6 +53,8 @@ bool run_on_message_thread(const std::function<answer(const juce::StringArray& a
                            const std::function<bool()>& stopping);
 
 // The running copy's side of one connection: reads the request, runs RUN on the message thread
-// and sends back what it returns. Gives up when the running copy ends.
-void serve(platform::local_connection& connection, std::function<answer(const juce::StringArray& args)> run);
+// and sends back what it returns; a watch then gets each new text of WATCHED (none: a watch ends
+// after its first answer). Gives up when the running copy ends.
+void serve(platform::local_connection& connection, std::function<answer(const juce::StringArray& args)> run,
+           watch_source* watched = nullptr);
 } // namespace command_channel

@@ -1,4 +1,4 @@
-#include "app/panel_command.h"
+#include "control/panel_command.h"
 #include "device/ui_para_fields.h"
 
 namespace

@@ -1,4 +1,4 @@
-#include "app/remote_access.h"
+#include "control/remote_access.h"
 #include <cctype>
 
 namespace remote_access

@@ -1,5 +1,5 @@
-#include "app/remote_page_server.h"
-#include "app/panel_command.h"
+#include "control/remote_page_server.h"
+#include "control/panel_command.h"
 #include "platform/tcp_socket.h"
 #include <deque>
 #include <httplib.h>

@@ -1,23 +1,22 @@
 #pragma once
-#include "app/remote_page_server.h"
+#include "control/panel_control.h"
+#include "control/remote_page_server.h"
 #include <future>
 #include <juce_events/juce_events.h>
-
-class left_panel;
 
 // The page's single file.
 const char* remote_page_html();
 
 // The remote page as the user sets it from the tray menu, kept in set.ini: "remotePage" (0 off,
 // the default), "remotePort", "remoteNetwork" (1: every address, with the token) and
-// "remoteToken". While on, the panel's state goes to the server every 10 ms when it changed.
-class remote_page : private juce::Timer
+// "remoteToken". While on, each change of the panel's state goes to the server as it happens.
+class remote_page : private panel_control::listener
 {
   public:
     static constexpr int default_port = 40440;
 
-    // PAGE: the main page, or null while there is none.
-    explicit remote_page(std::function<left_panel*()> page);
+    // Runs the page's commands through CONTROL and shows its state.
+    explicit remote_page(panel_control& control);
     ~remote_page() override;
 
     bool on() const { return server != nullptr; }
@@ -32,15 +31,15 @@ class remote_page : private juce::Timer
     static juce::String failure_text(const juce::String& error);
 
   private:
-    void timerCallback() override;
+    void state_changed() override;
+    void lists_changed() override;
     bool start(juce::String& error);
     void stop();
     std::string network_token() const;
 
-    std::function<left_panel*()> mainPage;
+    panel_control& control;
     std::unique_ptr<remote_page_server> server;
     std::future<void> stopped; // a server ending off the message thread
-    int ticks = 0;
-    juce::String lists;
+    std::string state, lists;
     mutable std::string token; // network access's, for this session
 };

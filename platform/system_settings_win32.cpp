@@ -1,0 +1,18 @@
+#include "platform/command_runner.h"
+#include "platform/system_settings.h"
+
+namespace platform
+{
+void open_sound_settings()
+{
+    run_command("rundll32.exe shell32.dll,Control_RunDLL MMSys.cpl");
+}
+void open_device_manager()
+{
+    run_command("mmc devmgmt.msc");
+}
+void open_region_settings()
+{
+    run_command("rundll32.exe shell32.dll,Control_RunDLL intl.cpl");
+}
+} // namespace platform
