@@ -21,6 +21,13 @@ MainHostWindow::~MainHostWindow()
     clearContentComponent();
 }
 
+void MainHostWindow::setVisible(bool shouldBeVisible)
+{
+    if (shouldBeVisible && !isOnDesktop()) addToDesktop();
+    DocumentWindow::setVisible(shouldBeVisible);
+    if (!shouldBeVisible && isOnDesktop()) removeFromDesktop();
+}
+
 void MainHostWindow::closeButtonPressed()
 {
     setVisible(false);

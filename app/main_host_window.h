@@ -11,6 +11,9 @@ class MainHostWindow : public juce::DocumentWindow
     explicit MainHostWindow(panel_engines& engines, bool shown = true);
     ~MainHostWindow() override;
 
+    // Hidden, the window leaves the desktop: a window the system keeps costs wake-ups even when
+    // nobody sees it. Shown, it comes back where it was.
+    void setVisible(bool shouldBeVisible) override;
     void closeButtonPressed() override;
     void minimiseButtonPressed() override;
     void maximiseButtonPressed() override {}

@@ -61,6 +61,16 @@ mytrayicon::~mytrayicon()
     stopTimer();
 }
 
+void mytrayicon::mouseEnter(const juce::MouseEvent&)
+{
+    if (tooltipWindow == nullptr) tooltipWindow = std::make_unique<juce::TooltipWindow>(nullptr, 500);
+}
+
+void mytrayicon::mouseExit(const juce::MouseEvent&)
+{
+    tooltipWindow.reset();
+}
+
 void mytrayicon::mouseDown(const juce::MouseEvent& e)
 {
     if (e.mods.isRightButtonDown())

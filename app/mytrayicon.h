@@ -16,6 +16,9 @@ class mytrayicon : public juce::SystemTrayIconComponent,
     ~mytrayicon() override;
 
     void mouseDown(const juce::MouseEvent& e) override;
+    // The tooltip's window watches the mouse from a timer: only while the mouse is over the icon.
+    void mouseEnter(const juce::MouseEvent& e) override;
+    void mouseExit(const juce::MouseEvent& e) override;
     // 1 version report, 2 about box, 3 exit, 4 start with the system on or off; the remote page:
     // 5 on or off, 6 network access on or off, 7 copy its address, 8 open it; anything else
     // nothing.
@@ -38,5 +41,5 @@ class mytrayicon : public juce::SystemTrayIconComponent,
 
     juce::Component* owner;
     battery_notice battery;
-    juce::TooltipWindow tooltipWindow{nullptr, 500};
+    std::unique_ptr<juce::TooltipWindow> tooltipWindow;
 };

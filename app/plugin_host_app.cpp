@@ -122,7 +122,7 @@ void PluginHostApp::initialise(const juce::String&)
     remotePage = std::make_unique<remote_page>(engines->control);
     mytrayicon::set_remote_page(remotePage.get());
     trayIcon = std::make_unique<mytrayicon>(mainWindow.get());
-    if (const auto& problem = devbridge_api::process_binding().width_problem; problem.isNotEmpty())
+    if (const auto& problem = devbridge_api::process_binding().load_problem; problem.isNotEmpty())
         juce::AlertWindow::showMessageBoxAsync(juce::MessageBoxIconType::WarningIcon,
                                                platform::tr("提示", "Tip"), problem);
 

@@ -1,6 +1,7 @@
 #!/bin/bash
 # Prints the time from process start to the main window being mapped and to the first device
-# record handled (event 3), with the virtual device connecting at once (RX40_DEVSIM_DELAY_MS=0).
+# record handled (event 3), with the virtual device connecting at once (RX40_DEVSIM_DELAY_MS=0),
+# then the time a bare JUCE window takes to be mapped, started the same way.
 # Usage: bench/startup.sh [build/dist] [runs]
 set -u
 dist=${1:-$(dirname "$0")/../build/dist}
@@ -28,6 +29,20 @@ for run in $(seq "$runs"); do
     done
     awk -v r="$run" -v s="$start" -v w="${shown:-0}" -v d="${record:-0}" \
         'BEGIN { printf "run %d: window shown %6.1f ms, first record handled %6.1f ms\n", r, (w - s) / 1000, (d - s) / 1000 }'
+    kill -TERM $pid
+    wait $pid 2>/dev/null
+done
+bare=$(dirname "$0")/../build/bench/bare_window
+for run in $(seq "$runs"); do
+    start=$(now_us)
+    "$bare" >/dev/null 2>&1 &
+    pid=$!
+    shown=""
+    for _ in $(seq 4000); do
+        xdotool search --onlyvisible --name "bare window" >/dev/null 2>&1 && shown=$(now_us) && break
+        sleep 0.002
+    done
+    awk -v r="$run" -v s="$start" -v w="${shown:-0}" 'BEGIN { printf "bare JUCE window, run %d: shown %6.1f ms\n", r, (w - s) / 1000 }'
     kill -TERM $pid
     wait $pid 2>/dev/null
 done

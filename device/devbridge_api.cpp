@@ -40,11 +40,32 @@ juce::String devbridge_api::notice_message(int code, const juce::String& detail)
         return tr("缺少 Wine 桥接程序，请重新安装控制面板。",
                   "The Wine bridge program is missing: reinstall the panel.") +
                "\n" + detail;
+    case 5:
+        return tr("devbridge.dll 不是厂商的设备库，它缺少这些入口：",
+                  "devbridge.dll is not the maker's device library: it lacks the entry points ") +
+               detail;
     default:
         return tr("设备库 devbridge.dll 无法通过 Wine 运行：",
                   "The device library devbridge.dll could not run through Wine: ") +
                detail;
     }
+}
+
+juce::String devbridge_api::missing_entries() const
+{
+    const std::pair<const char*, bool> entries[] = {{"initHIDCtrl", initHIDCtrl != nullptr},
+                                                    {"SendUIPara", SendUIPara != nullptr},
+                                                    {"getUIPara", getUIPara != nullptr},
+                                                    {"getDeviceInfo", getDeviceInfo != nullptr},
+                                                    {"getConDeviceInfo", getConDeviceInfo != nullptr},
+                                                    {"getUpdateInfo", getUpdateInfo != nullptr},
+                                                    {"SendUIParaP12MIC", SendUIParaP12MIC != nullptr},
+                                                    {"SendUIParaP12Setting", SendUIParaP12Setting != nullptr},
+                                                    {"SetEnv", SetEnv != nullptr}};
+    juce::StringArray missing;
+    for (const auto& [name, bound] : entries)
+        if (!bound) missing.add(name);
+    return missing.joinIntoString(", ");
 }
 
 juce::String devbridge_api::in_use() const
@@ -81,7 +102,7 @@ devbridge_api devbridge_api::bind(const juce::File& library)
     {
         diagnostics::log("devbridge: cannot load %s", library.getFullPathName().toRawUTF8());
         if (platform::last_load_error() == platform::error_bad_exe_format)
-            api.width_problem = width_message(platform::library_bits(library), platform::process_bits());
+            api.load_problem = width_message(platform::library_bits(library), platform::process_bits());
         return api;
     }
     look_up(lib, "initHIDCtrl", api.initHIDCtrl);
@@ -96,6 +117,8 @@ devbridge_api devbridge_api::bind(const juce::File& library)
     look_up(lib, "devbridgeDescribe", api.devbridgeDescribe);
     look_up(lib, "devbridgeSetNotice", api.devbridgeSetNotice);
     api.library = library;
+    if (const auto missing = api.missing_entries(); missing.isNotEmpty())
+        api.load_problem = notice_message(5, missing);
     // Before the callback's registration, which starts the library's work.
     if (api.devbridgeSetNotice != nullptr) api.devbridgeSetNotice(&library_notice);
     return api;

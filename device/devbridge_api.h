@@ -23,19 +23,22 @@ struct devbridge_api
     int (*devbridgeSetNotice)(void (*)(int, const char*)) = nullptr;
     juce::File library; // the file loaded; none when it did not load
 
-    // Set when the library is there but of the other width: the message for the user, who
-    // otherwise could not tell why the device never shows.
-    juce::String width_problem;
+    // Set when the library is there but of the other width, or lacks entry points (another
+    // library under its name): the message for the user, who otherwise could not tell why the
+    // device never shows.
+    juce::String load_problem;
 
     // Loads the library (never unloaded) and looks up every entry point.
     static devbridge_api bind(const juce::File& library);
     // The binding of program folder + "devbridge.dll" ("devbridge.so" on Linux), made once for
     // the process.
     static const devbridge_api& process_binding();
-    // The text of width_problem for a library of LIBRARYBITS (0: unknown) in a PANELBITS panel.
+    // The text of load_problem for a library of LIBRARYBITS (0: unknown) in a PANELBITS panel.
     static juce::String width_message(int libraryBits, int panelBits);
     // "none", the library's own description, else its path.
     juce::String in_use() const;
+    // The names of the nine entry points the library lacks, comma-separated; empty when none.
+    juce::String missing_entries() const;
     // The user's message for a problem the library tells of (codes of the Wine bridge).
     static juce::String notice_message(int code, const juce::String& detail);
 };

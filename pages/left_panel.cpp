@@ -14,7 +14,8 @@ const int navY[6] = {269, 317, 365, 413, 461, 509};
 } // namespace
 
 left_panel::left_panel(sound_controls& sound, preset_library& library, enum_panel& board)
-    : soundModel(sound), link(sound.device()), soundSection(sound), wirelessSection(sound)
+    : soundModel(sound), link(sound.device()), soundSection(sound), wirelessSection(sound),
+      presetLibrary(library)
 {
     for (int i = 0; i < 6; ++i)
     {
@@ -45,26 +46,12 @@ left_panel::left_panel(sound_controls& sound, preset_library& library, enum_pane
 
     hardPanel = std::make_unique<hard_panel>(link, *this);
     set_the_hard_panel(hardPanel.get());
-    eqPage = std::make_unique<tavri_eq3_set>();
-    ledPage = std::make_unique<tavri_led_set>();
-    zdyPage = std::make_unique<tavri_zdy_set>(library);
-    recPage = std::make_unique<record_panel>();
-    aboutPage = std::make_unique<tavri_about_set>();
     soundPage = std::make_unique<special_voice_panel>(board);
     soundPage->setBounds(1008, 0, 382, 574);
     addAndMakeVisible(*soundPage);
     pages[0] = hardPanel.get();
-    pages[eq_page] = eqPage.get();
-    pages[light_page] = ledPage.get();
-    pages[library_page] = zdyPage.get();
-    pages[recorder_page] = recPage.get();
-    pages[info_page] = aboutPage.get();
-    for (auto* p : pages)
-    {
-        p->setBounds(contentArea);
-        addChildComponent(*p);
-    }
-    redraw_info();
+    hardPanel->setBounds(contentArea);
+    addChildComponent(*hardPanel);
     link.add_listener(this);
 
     set_controls_enabled(false);
@@ -89,6 +76,38 @@ left_panel::~left_panel()
     recPage.reset();
     aboutPage.reset();
     soundPage.reset();
+}
+
+void left_panel::make_page(int code)
+{
+    if (code < 1 || code > 5 || pages[(size_t)code] != nullptr) return;
+    juce::Component* page = nullptr;
+    switch (code)
+    {
+    case recorder_page:
+        page = (recPage = std::make_unique<record_panel>()).get();
+        break;
+    case light_page:
+        page = (ledPage = std::make_unique<tavri_led_set>()).get();
+        ledPage->redraw();
+        break;
+    case eq_page:
+        page = (eqPage = std::make_unique<tavri_eq3_set>()).get();
+        eqPage->redraw();
+        break;
+    case library_page:
+        page = (zdyPage = std::make_unique<tavri_zdy_set>(presetLibrary)).get();
+        zdyPage->set_controls_enabled(libraryControlsEnabled);
+        break;
+    default:
+        page = (aboutPage = std::make_unique<tavri_about_set>()).get();
+        break;
+    }
+    pages[(size_t)code] = page;
+    page->setBounds(contentArea);
+    page->setEnabled(controlsEnabled);
+    addChildComponent(*page);
+    redraw_info();
 }
 
 void left_panel::paint(juce::Graphics& g)
@@ -132,6 +151,7 @@ void left_panel::show_page(int code)
     else if (pageCode >= 1 && pageCode <= 5)
         index = pageCode;
     if (index < 0) return;
+    make_page(index);
     navButtons[(size_t)index]->setToggleState(true, juce::dontSendNotification);
     if (auto* p = pages[(size_t)index]) p->setVisible(true);
     if (index == 0) hardPanel->show_mode();
@@ -162,12 +182,12 @@ void left_panel::on_device_connected()
     {
         show_strip("PANEL\\connect.png");
         devicePicture.show("PANEL\\kq3.png");
-        zdyPage->set_controls_enabled(true);
+        set_library_controls_enabled(true);
     }
     else if (kind == 2)
     {
         show_strip("PANEL\\ln7connect.png");
-        zdyPage->set_controls_enabled(false);
+        set_library_controls_enabled(false);
         show_link(link.record());
     }
 }
@@ -192,8 +212,15 @@ void left_panel::on_device_lost()
     close_shared_audio_device();
 }
 
+void left_panel::set_library_controls_enabled(bool enabled)
+{
+    libraryControlsEnabled = enabled;
+    if (zdyPage != nullptr) zdyPage->set_controls_enabled(enabled);
+}
+
 void left_panel::set_controls_enabled(bool enabled)
 {
+    controlsEnabled = enabled;
     soundSection.set_controls_enabled(enabled);
     wirelessSection.set_controls_enabled(enabled);
     for (auto* p : pages)
@@ -202,6 +229,7 @@ void left_panel::set_controls_enabled(bool enabled)
 
 void left_panel::redraw_info()
 {
+    if (aboutPage == nullptr) return;
     if (model_kind() == 2)
         aboutPage->redraw(link.linked_device_info(), link.device_info());
     else
@@ -217,10 +245,10 @@ void left_panel::refresh_from_record()
     // A wireless unit reports its link with the record, after the connection was announced.
     if (link.connection_state() != ::device_link::not_connected && model_kind() == 2) show_link(record);
     wirelessSection.show_states(record);
-    eqPage->redraw();
+    if (eqPage != nullptr) eqPage->redraw();
     redraw_info();
-    zdyPage->sync_switches();
-    ledPage->redraw();
+    if (zdyPage != nullptr) zdyPage->sync_switches();
+    if (ledPage != nullptr) ledPage->redraw();
     hardPanel->show_mode();
     wirelessSection.set_receiver_pairing(model_kind() != 2);
 }

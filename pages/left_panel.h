@@ -54,13 +54,14 @@ class left_panel : public juce::Component,
     static int model_kind();
 
     // For tests and the screenshot tool.
+    // The content pages are made when first shown (or asked for here).
     hard_panel& device_link() { return *hardPanel; }
-    tavri_about_set& info() { return *aboutPage; }
-    tavri_eq3_set& eq() { return *eqPage; }
-    tavri_led_set& light() { return *ledPage; }
-    tavri_zdy_set& library() { return *zdyPage; }
+    tavri_about_set& info() { return made(aboutPage, info_page); }
+    tavri_eq3_set& eq() { return made(eqPage, eq_page); }
+    tavri_led_set& light() { return made(ledPage, light_page); }
+    tavri_zdy_set& library() { return made(zdyPage, library_page); }
     special_voice_panel& sound_board() { return *soundPage; }
-    recPanel& recorder() { return recPage->recorder(); }
+    recPanel& recorder() { return made(recPage, recorder_page).recorder(); }
     int page_code() const { return pageCode; }
     skin_picture& strip() { return statusStrip; }
     skin_picture& picture() { return devicePicture; }
@@ -88,9 +89,18 @@ class left_panel : public juce::Component,
     skin_picture& receiver_image() { return wirelessSection.receiver_image(); }
 
   private:
+    // Makes content page CODE (1-5), placed and showing what is now; nothing when it exists.
+    void make_page(int code);
+    template <typename Page> Page& made(std::unique_ptr<Page>& page, int code)
+    {
+        make_page(code);
+        return *page;
+    }
     // A change made anywhere (a page, a command, a key): every page shows it.
     void device_event_happened(const device_event& event) override;
     void show_link(const ui_para& record);
+    // The library page's device controls (for wired units only), now or when it is made.
+    void set_library_controls_enabled(bool enabled);
     void redraw_info();
     void show_strip(const juce::String& subPath) { statusStrip.show(subPath); }
 
@@ -103,6 +113,8 @@ class left_panel : public juce::Component,
     sound_section soundSection;
     wireless_section wirelessSection;
 
+    preset_library& presetLibrary;
+    bool controlsEnabled = false, libraryControlsEnabled = true;
     uint8_t pageCode = 128;
     int animFrame = 0;
 

@@ -29,17 +29,11 @@ tavri_eq3_set::tavri_eq3_set()
     {
         auto& l = levels[(size_t)i];
         l.field = fields[i];
-        l.slider = std::make_unique<juce::Slider>(juce::Slider::LinearHorizontal, juce::Slider::NoTextBox);
-        l.slider->setRange(0, 15, 1);
-        l.slider->setLookAndFeel(&looks[(size_t)i]);
-        l.slider->setBounds(528, 63 + i * 76, 200, 50);
+        l.slider = make_step_slider(juce::Slider::LinearHorizontal, 15, looks[(size_t)i],
+                                    {528, 63 + i * 76, 200, 50});
         l.slider->addListener(this);
         addAndMakeVisible(*l.slider);
-        l.label.setText("0", juce::dontSendNotification);
-        l.label.setColour(juce::Label::textColourId, juce::Colours::white);
-        l.label.setFont(juce::Font(18.0f));
-        l.label.setJustificationType(juce::Justification::centredLeft);
-        l.label.setBounds(748, 78 + i * 76, 60, 20);
+        style_value_label(l.label, 18.0f, {748, 78 + i * 76, 60, 20});
         addAndMakeVisible(l.label);
     }
 }

@@ -47,11 +47,7 @@ tavri_led_set::tavri_led_set()
     slider.setBounds(190, 198, 444, 12);
     slider.addListener(this);
     addAndMakeVisible(slider);
-    label.setText("0", juce::dontSendNotification);
-    label.setColour(juce::Label::textColourId, juce::Colours::white);
-    label.setFont(juce::Font(18.0f));
-    label.setJustificationType(juce::Justification::centredLeft);
-    label.setBounds(654, 194, 60, 20);
+    style_value_label(label, 18.0f, {654, 194, 60, 20});
     addAndMakeVisible(label);
     redraw();
 }

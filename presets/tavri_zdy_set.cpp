@@ -10,11 +10,6 @@ namespace
 {
 const juce::Colour selectorColour(0xFF2C343F);
 
-void show_switch(juce::Button& onButton, juce::Button& offButton, bool on)
-{
-    onButton.setToggleState(on, juce::dontSendNotification);
-    offButton.setToggleState(!on, juce::dontSendNotification);
-}
 } // namespace
 
 tavri_zdy_set::tavri_zdy_set(preset_library& presetLibrary)
@@ -87,12 +82,12 @@ void tavri_zdy_set::buttonClicked(juce::Button* button)
                 if (button == &switchAOn || button == &switchAOff)
                 {
                     p.librarySwitchA = button == &switchAOn ? 1 : 0;
-                    show_switch(switchAOn, switchAOff, button == &switchAOn);
+                    show_on_off(switchAOn, switchAOff, button == &switchAOn);
                 }
                 else
                 {
                     p.librarySwitchB = button == &switchBOn ? 1 : 0;
-                    show_switch(switchBOn, switchBOff, button == &switchBOn);
+                    show_on_off(switchBOn, switchBOff, button == &switchBOn);
                 }
             });
     }
@@ -134,8 +129,8 @@ void tavri_zdy_set::sync_switches()
     auto* link = the_hard_panel();
     if (link == nullptr) return;
     const ui_para& p = link->record();
-    show_switch(switchAOn, switchAOff, p.librarySwitchA != 0);
-    if (p.librarySwitchB <= 1) show_switch(switchBOn, switchBOff, p.librarySwitchB == 1);
+    show_on_off(switchAOn, switchAOff, p.librarySwitchA != 0);
+    if (p.librarySwitchB <= 1) show_on_off(switchBOn, switchBOff, p.librarySwitchB == 1);
 }
 
 void tavri_zdy_set::set_controls_enabled(bool enabled)

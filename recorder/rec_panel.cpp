@@ -57,13 +57,26 @@ DemoThumbnailComp::DemoThumbnailComp(juce::AudioFormatManager& formats, juce::Au
     : transportSource(transport), thumbnail(512, formats, thumbnailCache)
 {
     thumbnail.addChangeListener(this);
+    transportSource.addChangeListener(this);
     positionMarker.setFill(juce::Colours::red.withAlpha(0.85f));
     addAndMakeVisible(positionMarker);
 }
 
 DemoThumbnailComp::~DemoThumbnailComp()
 {
+    transportSource.removeChangeListener(this);
     thumbnail.removeChangeListener(this);
+}
+
+void DemoThumbnailComp::changeListenerCallback(juce::ChangeBroadcaster* source)
+{
+    // The marker moves while the take plays: its timer runs from a start to the marker's hiding.
+    if (source == &transportSource)
+    {
+        if (transportSource.isPlaying()) startTimer(25);
+    }
+    else
+        repaint();
 }
 
 void DemoThumbnailComp::set_file(const juce::File& file)
@@ -71,7 +84,7 @@ void DemoThumbnailComp::set_file(const juce::File& file)
     if (file.isDirectory()) return;
     thumbnail.setSource(file.existsAsFile() ? new juce::FileInputSource(file) : nullptr);
     visibleRange = {0.0, juce::jmax(thumbnail.getTotalLength(), 0.0)};
-    startTimer(25);
+    timerCallback();
     repaint();
 }
 
@@ -102,6 +115,7 @@ void DemoThumbnailComp::seek_to(float x)
 
 void DemoThumbnailComp::mouseDown(const juce::MouseEvent& e)
 {
+    startTimer(25);
     seek_to((float)e.x);
 }
 void DemoThumbnailComp::mouseDrag(const juce::MouseEvent& e)
@@ -117,6 +131,7 @@ void DemoThumbnailComp::timerCallback()
 {
     const bool shown = transportSource.isPlaying() || isMouseButtonDown();
     positionMarker.setVisible(shown);
+    if (!shown) stopTimer();
     if (shown && visibleRange.getLength() > 0)
     {
         const double x = (transportSource.getCurrentPosition() - visibleRange.getStart()) /

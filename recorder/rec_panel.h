@@ -32,7 +32,7 @@ class DemoThumbnailComp : public juce::Component, public juce::ChangeListener, p
     void mouseDown(const juce::MouseEvent& e) override;
     void mouseDrag(const juce::MouseEvent& e) override;
     void mouseUp(const juce::MouseEvent& e) override;
-    void changeListenerCallback(juce::ChangeBroadcaster*) override { repaint(); }
+    void changeListenerCallback(juce::ChangeBroadcaster* source) override;
 
     const juce::AudioThumbnail& get_thumbnail() const { return thumbnail; }
     const juce::DrawableRectangle& marker() const { return positionMarker; }

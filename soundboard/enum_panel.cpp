@@ -27,6 +27,17 @@ void hook_procedure(int hookCode, const platform::key_event& event)
 }
 } // namespace
 
+// Tells the engine when it comes on screen or leaves it (its own or a parent's visibility, or
+// its window coming and going).
+struct enum_panel::showing_watcher : juce::ComponentMovementWatcher
+{
+    explicit showing_watcher(enum_panel& e) : juce::ComponentMovementWatcher(&e), engine(e) {}
+    void componentMovedOrResized(bool, bool) override {}
+    void componentPeerChanged() override { engine.keep_output_while_in_use(); }
+    void componentVisibilityChanged() override { engine.keep_output_while_in_use(); }
+    enum_panel& engine;
+};
+
 enum_panel::enum_panel(bool hotkeysOn) : enabled(hotkeysOn)
 {
     theEngine = this;
@@ -43,12 +54,12 @@ enum_panel::enum_panel(bool hotkeysOn) : enabled(hotkeysOn)
         {
             if (self != nullptr) self->keep_output_while_in_use();
         });
-    startTimer(2000);
+    showing = std::make_unique<showing_watcher>(*this);
 }
 
 enum_panel::~enum_panel()
 {
-    stopTimer();
+    showing.reset();
     if (theEngine == this) theEngine = nullptr;
     platform::unhook_keyboard(hook);
     mp3.stop();
@@ -170,6 +181,7 @@ void enum_panel::set_enabled(bool on)
 {
     enabled = on;
     platform::write_sset("texiaofast", on ? "1" : "0");
+    keep_output_while_in_use();
     listeners.call([](listener& l) { l.board_switched(); });
 }
 
@@ -189,6 +201,7 @@ void enum_panel::update_table(int operation, const juce::String& name, int code)
     else if (operation == 2)
         hotkeys.remove(code);
     hotkeys.save();
+    keep_output_while_in_use();
 }
 
 void enum_panel::set_action_key(const juce::String& command, int code)

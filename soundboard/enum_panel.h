@@ -9,10 +9,7 @@ class sound_button;
 // The sound board's engine: the grid of pads, one per file of "\sound\", the hotkey table and
 // its file, the global keyboard hook that plays a sound for a hotkey, and the MP3 player.
 // Everything runs on the message thread but the hook procedure, which hands each key to it.
-class enum_panel : public juce::Component,
-                   public juce::Button::Listener,
-                   public juce::MessageListener,
-                   private juce::Timer
+class enum_panel : public juce::Component, public juce::Button::Listener, public juce::MessageListener
 {
   public:
     struct listener
@@ -85,11 +82,13 @@ class enum_panel : public juce::Component,
     // While the sound board is in use (shown, or hotkeys on with any set) the player keeps its
     // output open, so a sound is heard at once; otherwise it gives the device back when idle.
     bool in_use() const { return isShowing() || (enabled && hotkeys.size() > 0); }
-    // Tells the player when that changed; a timer calls it every two seconds.
+    // Tells the player when that changed: called when the board is shown or hidden, and when its
+    // switch or its keys change.
     void keep_output_while_in_use();
 
   private:
-    void timerCallback() override { keep_output_while_in_use(); }
+    struct showing_watcher;
+    std::unique_ptr<showing_watcher> showing;
 
     bool outputKept = false;
     int volumeLevel = 300;

@@ -21,11 +21,7 @@ special_voice_panel::special_voice_panel(enum_panel& engine) : soundEngine(engin
     volumeSlider.addListener(this);
     addAndMakeVisible(volumeSlider);
 
-    volumeLabel.setText("0", juce::dontSendNotification);
-    volumeLabel.setColour(juce::Label::textColourId, juce::Colours::white);
-    volumeLabel.setFont(juce::Font(18.0f));
-    volumeLabel.setJustificationType(juce::Justification::centredLeft);
-    volumeLabel.setBounds(volumeSlider.getRight() + 30, volumeSlider.getY() - 10, 60, 30);
+    style_value_label(volumeLabel, 18.0f, {volumeSlider.getRight() + 30, volumeSlider.getY() - 10, 60, 30});
     addAndMakeVisible(volumeLabel);
 
     onSwitch.setBounds(90, 22, 44, 28);
@@ -60,8 +56,7 @@ special_voice_panel::special_voice_panel(enum_panel& engine) : soundEngine(engin
 
 void special_voice_panel::board_switched()
 {
-    onSwitch.setToggleState(soundEngine.enabled, juce::dontSendNotification);
-    offSwitch.setToggleState(!soundEngine.enabled, juce::dontSendNotification);
+    show_on_off(onSwitch, offSwitch, soundEngine.enabled);
 }
 
 special_voice_panel::~special_voice_panel()

@@ -85,13 +85,8 @@ struct control_layer : testing::Test
     }
     void connect()
     {
-        std::memcpy(fake.info.data() + 50, "KQ3", 4);
-        fake.device = {0, 8, 8, 6, 6, 6, 6, 0, 6,   0x5a, 0, 1, 0, 1,
-                       0, 1, 1, 3, 7, 5, 0, 0, 190, 0xa5, 1, 1, 1};
-        for (int code : {7, 2, 3})
-            fake.callback(code);
-        pump_messages();
-        fake.sent.clear();
+        fake.connect(
+            "KQ3", {0, 8, 8, 6, 6, 6, 6, 0, 6, 0x5a, 0, 1, 0, 1, 0, 1, 1, 3, 7, 5, 0, 0, 190, 0xa5, 1, 1, 1});
         told.states = 0;
     }
     command_channel::answer run(const juce::StringArray& args)

@@ -69,6 +69,11 @@ TEST(devbridge_binding, missing_library_and_missing_entry_points)
     EXPECT_NE(partial.SetEnv, nullptr);
     EXPECT_EQ(partial.initHIDCtrl, nullptr);
     EXPECT_EQ(partial.SendUIPara, nullptr);
+    // The user is told which ones: another library under the device library's name.
+    EXPECT_TRUE(partial.load_problem.endsWith(
+        "initHIDCtrl, SendUIPara, getDeviceInfo, getConDeviceInfo, getUpdateInfo, "
+        "SendUIParaP12MIC, SendUIParaP12Setting"))
+        << partial.load_problem;
 }
 
 // The virtual device, driven as the panel and rx40-devsim drive it.

@@ -5,7 +5,9 @@
 # LN7's battery reaches the tray's tooltip, unplug and replug arrive; a bridge killed mid-session
 # comes back without a restart of the panel; the panel's exit leaves the two shutdown records and
 # ends the bridge. Then the faults: no wine on PATH (the alert, a panel that works otherwise),
-# and a 32-bit library (the 32-bit bridge is chosen).
+# and a 32-bit library (the 32-bit bridge is chosen), another Windows library under the device
+# library's name (one alert naming the entry points it lacks), and quits at every moment of a
+# bridge's restart (no bridge left behind).
 #   e2e_bridge.sh LINUX_DIST WINDOWS_DIST WINDOWS_DIST_32   (WINEPREFIX set: by tools/test-windows.sh)
 . "$(dirname "$0")/e2e_lib.sh"
 here=$(cd "$(dirname "$0")" && pwd)
@@ -90,4 +92,34 @@ fi
 "$work/prog/rx40panel" --status --json | jq -e '.library | contains("32-bit")' >/dev/null || fail "not taken for 32-bit"
 kill -TERM $panel
 wait $panel
+
+# Another Windows library named devbridge.dll: Wine loads it, but it is not the device library.
+# One alert says which entry points it lacks; the panel runs, not connected.
+cp "$windist/libmp3.dll" "$work/prog/devbridge.dll"
+"$work/prog/rx40panel" >"$work/panel.out" 2>&1 &
+panel=$!
+wait_s=30 wait_for 'grep -q "devbridge notice: .*initHIDCtrl" "$work/panel.out"' ||
+    fail "no notice for a foreign library: $(tail -5 "$work/panel.out")"
+grep "devbridge notice" "$work/panel.out" | grep -q "SendUIPara, getUIPara" || fail "the notice does not name the entry points: $(grep notice "$work/panel.out")"
+wait_for 'xdotool search --onlyvisible --name "^提示$"' || fail "no alert for a foreign library"
+[ -n "${E2E_SHOTS:-}" ] && import -window root "$E2E_SHOTS/bridge_foreign_library.png"
+[ "$("$work/prog/rx40panel" --status)" = "not connected" ] || fail "connected to a foreign library?"
+[ "$(grep -c "devbridge notice" "$work/panel.out")" = 1 ] || fail "the notice came more than once"
+kill -TERM $panel
+wait $panel
+wait_for '[ "$(bridges)" = 0 ]' || fail "a bridge outlived the panel"
+
+# A quit at any moment of a bridge's restart (the next one starts after a pause of 1 s, and Wine
+# takes a while to start it) leaves no bridge behind.
+cp "$windist/devbridge.dll" "$work/prog/"
+for delay in 0 0.5 1 1.2 1.5 2 3; do
+    "$work/prog/rx40panel" >"$work/panel.out" 2>&1 &
+    panel=$!
+    wait_s=30 wait_for '[ "$(bridges)" = 1 ]' || fail "no bridge started"
+    pkill -9 -f 'rx40-bridge\.exe'
+    sleep "$delay"
+    kill -TERM $panel
+    wait $panel
+    wait_for '[ "$(bridges)" = 0 ]' || fail "a bridge outlived a quit $delay s into a restart: $(pgrep -af rx40-bridge)"
+done
 echo "PASS"

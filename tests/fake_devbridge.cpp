@@ -60,6 +60,18 @@ fake_devbridge& fake_devbridge::instance()
 {
     return *current;
 }
+void fake_devbridge::connect(const char* model, const std::array<uint8_t, 27>& record)
+{
+    std::memset(info.data(), 0, info.size());
+    std::memcpy(info.data(), "Tavri", 5);
+    std::memcpy(info.data() + 50, model, std::strlen(model));
+    device = record;
+    for (int code : {7, 2, 3})
+        callback(code);
+    pump_messages();
+    sent.clear();
+}
+
 void fake_devbridge::reset()
 {
     *current = fake_devbridge{};

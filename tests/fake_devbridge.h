@@ -22,6 +22,10 @@ struct fake_devbridge
     // Only the ones named ("SendUIPara getUIPara ...").
     devbridge_api api_with(const juce::String& names) const;
 
+    // The device connects as MODEL and reports RECORD (events 7, 2, 3 through the message loop);
+    // what was sent before is forgotten.
+    void connect(const char* model, const std::array<uint8_t, 27>& record);
+
     static fake_devbridge& instance(); // the one the entry points use; reset per test
     static void reset();
 };

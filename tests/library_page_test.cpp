@@ -46,15 +46,8 @@ struct library_page : testing::Test
     {
         engines = std::make_unique<panel_engines>(fake.api());
         page = std::make_unique<left_panel>(engines->sound, engines->library, engines->board);
-        std::memset(fake.info.data(), 0, 250);
-        std::memcpy(fake.info.data(), "Tavri", 5);
-        std::memcpy(fake.info.data() + 50, "KQ3", 3);
-        fake.device = {0, 8, 8, 4, 5, 6, 7, 0, 0,   0x5a, 0, 1, 0, 1,
-                       0, 1, 1, 3, 7, 5, 0, 0, 190, 0xa5, 1, 1, 1};
-        for (int code : {7, 2, 3})
-            fake.callback(code);
-        pump_messages();
-        fake.sent.clear();
+        fake.connect(
+            "KQ3", {0, 8, 8, 4, 5, 6, 7, 0, 0, 0x5a, 0, 1, 0, 1, 0, 1, 1, 3, 7, 5, 0, 0, 190, 0xa5, 1, 1, 1});
     }
     tavri_zdy_set& zdy() { return page->library(); }
 

@@ -32,17 +32,7 @@ struct main_page : testing::Test
         page = std::make_unique<left_panel>(engines->sound, engines->library, engines->board);
     }
     // The device connects as MODEL and reports RECORD.
-    void connect(const char* model, std::array<uint8_t, 27> record)
-    {
-        std::memset(fake.info.data(), 0, 250);
-        std::memcpy(fake.info.data(), "Tavri", 5);
-        std::memcpy(fake.info.data() + 50, model, std::strlen(model));
-        fake.device = record;
-        for (int code : {7, 2, 3})
-            fake.callback(code);
-        pump_messages();
-        fake.sent.clear();
-    }
+    void connect(const char* model, std::array<uint8_t, 27> record) { fake.connect(model, record); }
     static std::array<uint8_t, 27> record()
     {
         return {0, 8, 8, 4, 5, 6, 7, 0, 0, 0x5a, 0, 1, 0, 1, 0, 1, 1, 3, 7, 5, 0, 0, 190, 0xa5, 1, 1, 1};

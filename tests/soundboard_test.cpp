@@ -557,10 +557,11 @@ TEST_F(sound_folder, the_player_keeps_its_output_while_the_board_is_in_use)
     e.setVisible(true);
     window.addToDesktop(0);
     window.setVisible(true);
-    e.keep_output_while_in_use(); // shown: in use, hotkeys or not
-    window.removeChildComponent(&e);
+    e.keep_output_while_in_use(); // shown: in use, hotkeys or not (told as it came on screen)
     EXPECT_EQ(player_calls(),
               (std::vector<std::string>{"KeepOutputOpen 1", "KeepOutputOpen 0", "KeepOutputOpen 1"}));
+    window.removeChildComponent(&e); // off the screen: the output goes back at once
+    EXPECT_EQ(player_calls().back(), "KeepOutputOpen 0");
 }
 
 TEST_F(sound_folder, pad_labels_menu_and_takeover)

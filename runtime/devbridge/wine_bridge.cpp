@@ -40,6 +40,7 @@ struct link
     std::string folder, library, program;
     int bits = 0;
     bool started = false;
+    bool ending = false; // the program ends: no bridge is started again
     callback_type callback = nullptr;
     notice_type notice = nullptr;
     unsigned told = 0;                                       // the notice codes told
@@ -193,10 +194,21 @@ pid_t spawn(const link& l, int& in, int& out, int& err)
     return pid;
 }
 
+// The device library's entry points that a library does not have, by name.
+std::string missing_entries(uint32_t found)
+{
+    std::string names;
+    for (int e = 0; e < bridge::entry_count; ++e)
+        if ((found & (1u << e)) == 0)
+            names += (names.empty() ? "" : ", ") + std::string(bridge::entry_name(e));
+    return names;
+}
+
 // Reads the bridge's frames until it ends; true when it got as far as loading the library.
 bool serve(link& l, int out, int err, std::string& failure, std::string& errors)
 {
     std::vector<uint8_t> data;
+    std::string missing;
     bool wasReady = false;
     pollfd fds[2] = {{out, POLLIN, 0}, {err, POLLIN, 0}};
     int open = 2;
@@ -240,6 +252,7 @@ bool serve(link& l, int out, int err, std::string& failure, std::string& errors)
             {
                 l.ready = wasReady = true;
                 l.found = frame.found;
+                missing = missing_entries(frame.found);
             }
             else if (frame.what == bridge::answer_frame && l.ready) // not from a bridge given up
             {
@@ -256,6 +269,9 @@ bool serve(link& l, int out, int err, std::string& failure, std::string& errors)
             else if (frame.what == bridge::failed_frame)
                 failure.assign(frame.buffer.begin(), frame.buffer.end());
         }
+        // Another Windows library under the device library's name: said once, by name.
+        if (!missing.empty()) tell(l, 5, missing);
+        missing.clear();
     }
     return wasReady;
 }
@@ -284,7 +300,19 @@ void supervise()
     {
         int in = -1, out = -1, err = -1;
         const auto began = std::chrono::steady_clock::now();
-        const pid_t pid = spawn(l, in, out, err);
+        pid_t pid = -1;
+        {
+            // Started and recorded in one step: the program's end kills what is recorded.
+            std::lock_guard<std::mutex> g(l.lock);
+            if (l.ending) return;
+            pid = spawn(l, in, out, err);
+            if (pid >= 0)
+            {
+                l.child = pid;
+                l.toChild = in;
+                l.deviceSeen = false;
+            }
+        }
         if (pid < 0)
         {
             if (errno == ENOENT)
@@ -296,15 +324,14 @@ void supervise()
         }
         else
         {
-            {
-                std::lock_guard<std::mutex> g(l.lock);
-                l.child = pid;
-                l.toChild = in;
-                l.deviceSeen = false;
-            }
             std::string failure, errors;
             const bool wasReady = serve(l, out, err, failure, errors);
-            kill(pid, SIGKILL); // a stream that went wrong ends the bridge too
+            {
+                // Not reaped yet, so the number is still this bridge's when the end kills it.
+                std::lock_guard<std::mutex> g(l.lock);
+                kill(pid, SIGKILL); // a stream that went wrong ends the bridge too
+                l.child = -1;
+            }
             waitpid(pid, nullptr, 0);
             close(out);
             close(err);
@@ -313,7 +340,6 @@ void supervise()
                 std::lock_guard<std::mutex> g(l.lock);
                 close(l.toChild);
                 l.toChild = -1;
-                l.child = -1;
                 l.ready = false;
                 lost = l.deviceSeen;
                 l.answer = bridge::parsed{};
@@ -375,6 +401,19 @@ int library_bits(const std::string& path)
     return bits;
 }
 
+namespace
+{
+// At the program's end: the running bridge is ended and no other is started, whatever the
+// supervisor was doing.
+void end_bridges()
+{
+    auto& l = the_link();
+    std::lock_guard<std::mutex> g(l.lock);
+    l.ending = true;
+    if (l.child > 0) kill(l.child, SIGKILL);
+}
+} // namespace
+
 void start(const std::string& folder, const std::string& library, callback_type callback)
 {
     auto& l = the_link();
@@ -390,6 +429,7 @@ void start(const std::string& folder, const std::string& library, callback_type 
         l.program = folder + (l.bits == 32 ? "/rx40-bridge32.exe" : "/rx40-bridge.exe");
     }
     std::thread(hand_over_events).detach();
+    std::atexit(end_bridges);
     if (l.bits == 0)
     {
         tell(l, 4, "devbridge.dll is not a Windows library");

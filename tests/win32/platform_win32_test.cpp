@@ -229,7 +229,7 @@ TEST(runtime_libraries, load_by_name_with_their_entry_points)
     EXPECT_NE(api.SendUIParaP12MIC, nullptr);
     EXPECT_NE(api.SendUIParaP12Setting, nullptr);
     EXPECT_NE(api.SetEnv, nullptr);
-    EXPECT_TRUE(api.width_problem.isEmpty());
+    EXPECT_TRUE(api.load_problem.isEmpty());
 
     mp3_player player;
     player.bind(dist.getChildFile("libmp3.dll"));
@@ -272,8 +272,8 @@ TEST(runtime_libraries, a_library_of_the_other_width_is_named_so)
     const auto api = devbridge_api::bind(library);
     EXPECT_EQ(api.initHIDCtrl, nullptr);
     EXPECT_EQ(platform::last_load_error(), platform::error_bad_exe_format);
-    EXPECT_EQ(api.width_problem, devbridge_api::width_message(32, 64));
-    EXPECT_TRUE(api.width_problem.contains(u8("32 位"))) << api.width_problem;
+    EXPECT_EQ(api.load_problem, devbridge_api::width_message(32, 64));
+    EXPECT_TRUE(api.load_problem.contains(u8("32 位"))) << api.load_problem;
 
     // Not a library at all: no width, and no width message (the plain debug line only).
     library.replaceWithText("MZ but nothing more");
