@@ -6,8 +6,8 @@
 //   bench_audible [PERIOD] [PLAYS] [nokeep]   (nokeep: as a panel that never keeps the output open)
 #include "bench/keypad_hotkey.h"
 #include "soundboard/enum_panel.h"
-#include "tests/jack_dummy_server.h"
-#include "tests/jack_listener.h"
+#include "tests/support/jack_dummy_server.h"
+#include "tests/support/jack_listener.h"
 #include <algorithm>
 #include <atomic>
 #include <chrono>

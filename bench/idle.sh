@@ -4,7 +4,7 @@
 # started the same way, all in one run. The busiest threads are named.
 #   bench/idle.sh [build/dist] [SECONDS per measurement]
 root=$(cd "$(dirname "$0")/.." && pwd)
-. "$root/tests/e2e_lib.sh"
+. "$root/tests/support/e2e_lib.sh"
 dist=${1:-$root/build/dist}
 secs=${2:-10}
 e2e_prepare "$dist"

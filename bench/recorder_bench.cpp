@@ -4,7 +4,7 @@
 #include "platform/program_folder.h"
 #include "recorder/audio_recorder.h"
 #include "recorder/mp3_export.h"
-#include "tests/fake_audio_device.h"
+#include "tests/support/fake_audio_device.h"
 #include <chrono>
 #include <cstdio>
 

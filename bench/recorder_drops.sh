@@ -2,7 +2,7 @@
 # Frames lost in a take with small JACK buffers (-p 64) while another process writes to the
 # same disk. Usage: bench/recorder_drops.sh DIST [SECONDS, default 600]
 here=$(cd "$(dirname "$0")" && pwd)
-. "$here/../tests/e2e_lib.sh"
+. "$here/../tests/support/e2e_lib.sh"
 seconds=${2:-600}
 e2e_prepare "$1"
 export JACK_NO_AUDIO_RESERVATION=1 JACK_DEFAULT_SERVER=rx40drops

@@ -7,8 +7,8 @@
 #   bench/wine_export_hotkeys.sh   (after tools/build-windows.sh)
 set -u
 root=$(cd "$(dirname "$0")/.." && pwd)
-. "$root/tests/e2e_wait.sh"
-. "$root/tests/e2e_wine.sh"
+. "$root/tests/support/e2e_wait.sh"
+. "$root/tests/support/e2e_wine.sh"
 . "$root/tools/wine_prefix.sh"
 work=$(mktemp -d)
 prog=$work/prog panel="" keys="" xvfb=""

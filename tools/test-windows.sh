@@ -35,14 +35,14 @@ ctest --test-dir "$build" --timeout 180 --output-on-failure "$@" || status=1
 if [ $# = 0 ]; then
     cmake --build "$root/build" >/dev/null # the Linux program folder too, for the bridge test
     echo "e2e_windows:"
-    "$root/tests/e2e_windows.sh" "$build/dist" "$root/build/tests/tls_test_server" "$root/build/tests/certs" \
+    "$root/tests/e2e/e2e_windows.sh" "$build/dist" "$root/build/tests/tls_test_server" "$root/build/tests/certs" \
         "$build/tests/win32/silent_caller.exe" || status=1
     echo "e2e_windows_user:"
-    "$root/tests/e2e_windows_user.sh" "$build/dist" "$root/build/tests/tls_test_server" "$root/build/tests/certs" ||
+    "$root/tests/e2e/e2e_windows_user.sh" "$build/dist" "$root/build/tests/tls_test_server" "$root/build/tests/certs" ||
         status=1
     echo "e2e_bridge:"
-    "$root/tests/e2e_bridge.sh" "$root/build/dist" "$build/dist" "$build/i686/dist" || status=1
+    "$root/tests/e2e/e2e_bridge.sh" "$root/build/dist" "$build/dist" "$build/i686/dist" || status=1
     echo "e2e_installer:"
-    "$root/tests/e2e_installer.sh" "$build/rx40panel-setup.exe" "$build/dist" "$build/i686/dist" || status=1
+    "$root/tests/e2e/e2e_installer.sh" "$build/rx40panel-setup.exe" "$build/dist" "$build/i686/dist" || status=1
 fi
 exit $status

@@ -1,0 +1,120 @@
+#!/bin/bash
+# The real panel under Xvfb with a real notification area (trayer): the icon docks, a left
+# click shows the hidden window, the menu's first item writes the version report with the
+# virtual device's information, its fourth writes the login entry that starts the panel hidden in
+# the tray (shown where no tray runs), and its last quits with the two shutdown records.
+. "$(dirname "$0")/../support/e2e_lib.sh"
+e2e_prepare "$1"
+command -v trayer >/dev/null || fail "trayer is not installed"
+tray=""
+start_tray() {
+    trayer --edge top --align right --widthtype pixel --width 100 --height 32 >/dev/null 2>&1 &
+    tray=$!
+}
+# The tray must be there before the panel: start the X server through e2e_start's own steps.
+e2e_start_hook() {
+    mkdir -p "$HOME/Desktop"
+    start_tray
+    wait_for 'xwininfo -root -tree | grep -q " 100x32+"' || fail "the tray did not show"
+}
+e2e_start
+trap 'kill $tray $panel $xvfb 2>/dev/null; rm -rf "$work"' EXIT
+
+# The icon: the panel's window docked in the tray's area at the top right.
+docked_icon() { xwininfo -root -tree | grep -v 100x32 | grep -E ' \+15[0-9]{2}\+[0-9]+$' | tail -1; }
+wait_for '[ -n "$(docked_icon)" ]' || fail "no icon in the tray: $(xwininfo -root -tree | tail -20)"
+icon=$(docked_icon)
+ix=$(echo "$icon" | grep -oE '\+[0-9]+\+[0-9]+$' | cut -d+ -f2) iy=$(echo "$icon" | grep -oE '\+[0-9]+\+[0-9]+$' | cut -d+ -f3)
+[ -n "${E2E_SHOTS:-}" ] && import -window root "$E2E_SHOTS/tray.png"
+
+# Close hides the window; a left click on the icon brings it back.
+click_at 985 -17
+wait_for '! window_shown' || fail "the close button did not hide the window"
+xdotool mousemove $((ix)) $((iy + 10)) click 1
+wait_for 'window_shown' || fail "a left click on the icon did not show the window"
+
+# Item 1: the report, with the virtual device's lines.
+# The menu is a window of its own: wait for it before the keys.
+menu_shown() { [ "$(xdotool search --onlyvisible --class . 2>/dev/null | wc -l)" -gt "$windows" ]; }
+menu() {
+    windows=$(xdotool search --onlyvisible --class . 2>/dev/null | wc -l)
+    xdotool mousemove $((ix)) $((iy + 10)) click 3
+    wait_for 'menu_shown' || fail "the tray menu did not open"
+    xdotool key "$@"
+}
+menu Down Return
+report=$HOME/Desktop/版本信息.txt
+wait_for '[ -s "$report" ]' || fail "no version report"
+grep -q "型号:KQ3" "$report" || fail "the report lacks the device model: $(cat "$report")"
+wait_for 'xdotool search --onlyvisible --name "^提示$"' || fail "no confirmation of the report"
+xdotool key Return # the confirmation
+wait_for '! xdotool search --onlyvisible --name "^提示$"' || fail "the confirmation did not close"
+
+# The fourth item: start with the system. The entry is a valid desktop file that starts this
+# program hidden.
+entry=$HOME/.config/autostart/rx40panel.desktop
+menu Down Down Down Return
+wait_for '[ -s "$entry" ]' || fail "no autostart entry"
+grep -qx "Exec=\"$work/prog/rx40panel\" --hidden" "$entry" || fail "the entry does not start this program hidden: $(cat "$entry")"
+desktop-file-validate "$entry" || fail "the autostart entry is not a valid desktop file"
+
+# The fifth, the remote page's submenu: its first item starts the page and keeps the choice, and
+# switches it off again.
+page_answers() { curl -s -o /dev/null --max-time 2 http://127.0.0.1:40440/api/state; }
+page_answers && fail "the remote page is on after a fresh install"
+menu Down Down Down Down Right Return
+wait_for page_answers || fail "the tray's item did not start the remote page"
+grep -q "^remotePage=1" "$work/prog/setting/set.ini" || fail "the remote page's choice was not kept"
+menu Down Down Down Down Right Return
+wait_for '! page_answers' || fail "the tray's item did not stop the remote page"
+grep -q "^remotePage=0" "$work/prog/setting/set.ini" || fail "the remote page's choice was not kept"
+
+# The exit item, last: quit, with the two shutdown records.
+quit_from_menu() {
+    : >"$RX40_DEVSIM_LOG"
+    menu Down Down Down Down Down Return
+    wait_for '! kill -0 $panel' || fail "the panel did not quit from the tray menu"
+    records=$(sed -n 's/^SendUIPara //p' "$RX40_DEVSIM_LOG")
+    [ "$(echo "$records" | wc -l)" = 2 ] || fail "expected two shutdown records: $records"
+}
+quit_from_menu
+
+# A login: the entry's command starts the panel with its window in the tray and the device
+# connected; a second start of the entry beside it does nothing.
+login() {
+    : >"$work/panel.out"
+    eval "$(sed -n 's/^Exec=//p' "$entry")" >>"$work/panel.out" 2>&1 &
+    panel=$!
+}
+login
+wait_s=30 wait_for 'grep -q "handleMessage\[3\]" "$work/panel.out"' || fail "the hidden panel never got the device's record"
+wait_for '[ -n "$(docked_icon)" ]' || fail "no icon in the tray after a login"
+grep -q "window hidden in the tray" "$work/panel.out" || fail "not started hidden"
+panel_settled
+window_shown && fail "the window shows after a login"
+out=$(eval "$(sed -n 's/^Exec=//p' "$entry")" 2>&1) || fail "a second hidden start failed: $out"
+echo "$out" | grep -q "nothing to do" || fail "a second hidden start did something: $out"
+panel_settled
+window_shown && fail "a second hidden start showed the window"
+icon=$(docked_icon)
+ix=$(echo "$icon" | grep -oE '\+[0-9]+\+[0-9]+$' | cut -d+ -f2) iy=$(echo "$icon" | grep -oE '\+[0-9]+\+[0-9]+$' | cut -d+ -f3)
+xdotool mousemove $((ix)) $((iy + 10)) click 1
+wait_for 'window_shown' || fail "a left click on the icon did not show the window started hidden"
+
+# The item is checked now; choosing it again removes the entry.
+menu Down Down Down
+[ -n "${E2E_SHOTS:-}" ] && import -window root "$E2E_SHOTS/tray_menu_autostart.png"
+xdotool key Return
+wait_for '[ ! -e "$entry" ]' || fail "switching it off left the entry"
+quit_from_menu
+
+# No tray: a hidden start shows the window, or nobody could reach the panel.
+kill $tray
+wait_for '! xwininfo -root -tree | grep -q " 100x32+"' || fail "the tray did not end"
+"$work/prog/rx40panel" --hidden >"$work/panel.out" 2>&1 &
+panel=$!
+wait_s=30 wait_for 'window_shown' || fail "a hidden start without a tray showed no window"
+grep -q "shown: no tray" "$work/panel.out" || fail "the panel did not say why it shows"
+kill $panel
+wait_for '! kill -0 $panel' || fail "the panel did not end"
+echo "PASS"
