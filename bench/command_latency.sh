@@ -19,7 +19,7 @@ unset LC_ALL LC_MESSAGES
 for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 "$dist/rx40panel" >"$work/out" 2>&1 &
 panel=$!
-for _ in $(seq 300); do grep -q 'handleMessage\[3\]' "$work/out" && break; sleep 0.1; done
+for _ in $(seq 300); do [ "$("$dist/rx40-devsim" delivered 3 2>/dev/null)" = 1 ] && break; sleep 0.1; done
 sleep 1
 
 now_us() { echo $(($(date +%s%N) / 1000)); }

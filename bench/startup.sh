@@ -1,7 +1,8 @@
 #!/bin/bash
 # Prints the time from process start to the main window being mapped and to the first device
-# record handled (event 3), with the virtual device connecting at once (RX40_DEVSIM_DELAY_MS=0),
-# then the time a bare JUCE window takes to be mapped, started the same way.
+# record taken by the panel (event 3, as the virtual device counts it), with the virtual device
+# connecting at once (RX40_DEVSIM_DELAY_MS=0), then the time a bare JUCE window takes to be
+# mapped, started the same way.
 # Usage: bench/startup.sh [build/dist] [runs]
 set -u
 dist=${1:-$(dirname "$0")/../build/dist}
@@ -23,12 +24,12 @@ for run in $(seq "$runs"); do
     shown="" record=""
     for _ in $(seq 4000); do
         [ -z "$shown" ] && xdotool search --onlyvisible --name Tavri >/dev/null 2>&1 && shown=$(now_us)
-        [ -z "$record" ] && grep -q 'handleMessage\[3\]' "$work/out" && record=$(now_us)
+        [ -z "$record" ] && [ "$("$dist/rx40-devsim" delivered 3 2>/dev/null)" = 1 ] && record=$(now_us)
         [ -n "$shown" ] && [ -n "$record" ] && break
         sleep 0.002
     done
     awk -v r="$run" -v s="$start" -v w="${shown:-0}" -v d="${record:-0}" \
-        'BEGIN { printf "run %d: window shown %6.1f ms, first record handled %6.1f ms\n", r, (w - s) / 1000, (d - s) / 1000 }'
+        'BEGIN { printf "run %d: window shown %6.1f ms, first record taken %6.1f ms\n", r, (w - s) / 1000, (d - s) / 1000 }'
     kill -TERM $pid
     wait $pid 2>/dev/null
 done

@@ -34,9 +34,6 @@ class DemoThumbnailComp : public juce::Component, public juce::ChangeListener, p
     void mouseUp(const juce::MouseEvent& e) override;
     void changeListenerCallback(juce::ChangeBroadcaster* source) override;
 
-    const juce::AudioThumbnail& get_thumbnail() const { return thumbnail; }
-    const juce::DrawableRectangle& marker() const { return positionMarker; }
-
   private:
     void timerCallback() override;
     void seek_to(float x);
@@ -69,15 +66,11 @@ class recPanel : public juce::Component, public juce::Button::Listener
 
     // For tests and the end-to-end checks.
     AudioRecorder& engine() { return *recorder; }
-    const juce::File& wav_file() const { return wavPath; }
-    const juce::File& flac_file() const { return flacPath; }
     juce::Button& record_button() { return recordButton; }
     juce::Button& pause_button() { return pauseButton; }
     juce::Button& play_button() { return playButton; }
     juce::Button& save_button() { return saveButton; }
-    DemoThumbnailComp& file_view() { return fileView; }
     RecordingThumbnail& live_view() { return liveView; }
-    juce::AudioTransportSource& transport() { return transportSource; }
 
   private:
     void load_into_transport(const juce::File& file);

@@ -74,7 +74,6 @@ class enum_panel : public juce::Component, public juce::Button::Listener, public
     // For tests and the page.
     const hotkey_table& table() const { return hotkeys; }
     mp3_player& player() { return mp3; }
-    int volume() const { return volumeLevel; }
     int pad_count() const { return pads.size(); }
     sound_button& pad(int index) { return *pads[index]; }
     bool hook_installed() const { return hook != nullptr; }

@@ -27,14 +27,11 @@ class special_voice_panel : public juce::Component,
     void set_hotkeys_on(bool on) { soundEngine.set_enabled(on); }
 
     enum_panel& engine() { return soundEngine; }
-    juce::Viewport& viewport() { return padView; }
     juce::Slider& volume_slider() { return volumeSlider; }
     juce::Label& volume_label() { return volumeLabel; }
     juce::Button& on_switch() { return onSwitch; }
     juce::Button& off_switch() { return offSwitch; }
-    juce::Button& import_button() { return importButton; }
     juce::TextButton& stop_button() { return stopButton; }
-    juce::TextButton& hotkeys_button() { return hotkeysButton; }
 
   private:
     void board_switched() override;

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <map>
 #include <mutex>
 #include <sstream>
 #include <string>
@@ -50,7 +51,8 @@ struct simulator
     std::deque<pending_event> events;
     std::vector<std::string> log;
     callback_type callback = nullptr;
-    bool inCallback = false; // an event handed to the panel whose callback has not returned
+    bool inCallback = false;       // an event handed to the panel whose callback has not returned
+    std::map<int, long> delivered; // events whose callback has returned, by code
     bool started = false;
     clock_type::time_point nextBattery;
 
@@ -130,6 +132,7 @@ void run_device_thread()
             if (callback != nullptr) callback(code);
             lock.lock();
             s.inCallback = false;
+            if (callback != nullptr) ++s.delivered[code];
             continue;
         }
         auto until = now + std::chrono::seconds(1);
@@ -261,6 +264,13 @@ reply run_command(simulator& s, const std::vector<std::string>& args)
     {
         if (args.size() != 1) return fail("usage: pending");
         return {true, std::to_string(s.events.size() + (s.inCallback ? 1 : 0)) + "\n"};
+    }
+    if (command == "delivered")
+    {
+        long code = 0;
+        if (args.size() != 2 || !devsim::parse_number(args[1], 255, code))
+            return fail("usage: delivered CODE");
+        return {true, std::to_string(s.delivered[(int)code]) + "\n"};
     }
     if (command == "log")
     {

@@ -79,6 +79,7 @@ int usage()
                  "  record                     print the device's 27 bytes in hex\n"
                  "  log [--clear]              print the calls the device received\n"
                  "  pending                    print how many events the panel has yet to be given\n"
+                 "  delivered CODE             print how many events CODE the panel has taken so far\n"
                  "The socket is $RX40_DEVSIM_SOCKET, else devsim.sock beside this program (or\n"
                  "rx40-devsim.sock in $XDG_RUNTIME_DIR where this folder cannot be written).\n");
     return 1;

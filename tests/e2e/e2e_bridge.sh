@@ -17,6 +17,8 @@ e2e_prepare "$1"
 cp "$windist/devbridge.dll" "$windist/rx40-devsim.exe" "$work/prog/"
 cp "$here/../data/online_list.list_new.xml" "$work/prog/setting/list_new.xml"
 devsim() { (cd "$work" && wine "$work/prog/rx40-devsim.exe" "$@") | tr -d '\r'; }
+# The device's own count comes before the panel has an event: the bridge stands between them.
+events_seen() { panel_events_seen "$@"; }
 bridges() { pgrep -f 'rx40-bridge(32)?\.exe' | wc -l; }
 export RX40_DEVSIM_MODEL=KQ3
 e2e_start

@@ -49,7 +49,9 @@ export HOME=$work/home XDG_RUNTIME_DIR=$work/run
 jack=$!
 wait_for '"${run_as[@]}" jack_lsp' || fail "the JACK server did not start: $(cat "$work/jack.out")"
 
-e2e_folder=$opt e2e_program=rx40panel e2e_default_socket=1 e2e_start
+# For the whole test, not the start alone: the device and the panel are reached there later too.
+e2e_folder=$opt e2e_program=rx40panel e2e_default_socket=1
+e2e_start
 status_field() { "${run_as[@]}" rx40panel --status --json | jq -r ".$1"; }
 [ "$(status_field dataFolder)" = "$data" ] || fail "data folder: $(status_field dataFolder)"
 sset() { sed -n "s/^$1=//p" "$data/setting/set.ini" 2>/dev/null | tr -d '\r'; }

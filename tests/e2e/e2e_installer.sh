@@ -7,7 +7,9 @@
 set -u
 setup=$1 dist64=$2 dist32=$3
 root=$(cd "$(dirname "$0")/../.." && pwd)
-. "$root/tests/e2e_wait.sh"
+. "$root/tests/support/e2e_wait.sh"
+# The Windows panel's events as its lines count them: its virtual device is reached only through Wine.
+events_seen() { panel_events_seen "$@"; }
 work=$(mktemp -d)
 panel=""
 cleanup() {

@@ -141,7 +141,8 @@ wait "$panel" 2>/dev/null
 unset RX40_PLAYER_OUTPUT
 "$prog/rx40panel" >"$work/panel2.out" 2>&1 &
 panel=$!
-wait_s=30 wait_for 'grep -q "handleMessage\[3\]" "$work/panel2.out"' || fail "the panel did not start again"
+wait_s=30 wait_for '[ "$(events_seen 3)" -gt 0 ]' || fail "the panel did not start again"
+panel_settled
 focus_other
 : >"$RX40_PLAYER_LOG"
 xdotool key KP_2

@@ -53,7 +53,7 @@ second_start() { # a start that must end at once, leaving the one window
     timeout 20 "${run_as[@]}" "$prog/rx40panel" >"$work/second.out" 2>&1
     local status=$?
     [ $status = 0 ] || fail "a second start failed or hung (status $status): $(cat "$work/second.out")"
-    grep -q "handleMessage" "$work/second.out" && fail "a second start ran a device link of its own"
+    grep -q "runs already" "$work/second.out" || fail "a second start did not hand over to the running copy: $(cat "$work/second.out")"
     [ "$(xdotool search --onlyvisible --name Tavri | wc -l)" = 1 ] || fail "not one window after a second start"
     kill -0 $panel 2>/dev/null || fail "the running copy has gone"
 }
@@ -79,17 +79,20 @@ prompts() { xdotool search --onlyvisible --name '^提示$' 2>/dev/null | wc -l; 
 LANG=en_US.UTF-8 "${run_as[@]}" "$prog/rx40panel" >"$work/prompt.out" 2>&1 &
 panel=$! panel_out=$work/prompt.out
 wait_for '[ "$(prompts)" = 1 ]' || fail "no locale prompt on an English system (X server $(kill -0 $xvfb 2>/dev/null && echo running || echo gone)): $(cat "$work/prompt.out")"
-"$prog/rx40-devsim" disconnect && "$prog/rx40-devsim" connect KQ3 || fail "devsim"
+# The panel as a script sees it while the prompt is open; the device comes back with another
+# level, so any of its events handled inside the prompt would show.
+status() { "${run_as[@]}" "$prog/rx40panel" --status 2>&1; }
+before=$(status)
+"$prog/rx40-devsim" disconnect && "$prog/rx40-devsim" set volume3=1 && "$prog/rx40-devsim" connect KQ3 || fail "devsim"
 # Every event handed to the panel, and a round trip through its message thread.
 wait_for '[ "$("$prog/rx40-devsim" pending)" = 0 ]' || fail "the panel was never given the events"
 panel_settled
 [ "$(prompts)" = 1 ] || fail "$(prompts) prompts open at once"
-grep -q 'handleMessage\[1\]' "$work/prompt.out" && fail "the unplug was handled inside the open prompt"
+[ "$(status)" = "$before" ] || fail "the unplug was handled inside the open prompt: $(status), before: $before"
 [ -n "${E2E_SHOTS:-}" ] && import -window root "$E2E_SHOTS/locale_prompt.png"
 answer_prompt() { xdotool search --onlyvisible --name '^提示$' | head -1 | xargs -r -I{} xdotool windowfocus {} key Escape; }
 answer_prompt
-wait_for '[ "$(events_seen 1)" -gt 0 ]' || fail "the unplug was never handled after the prompt"
-wait_for '[ "$(events_seen 2)" -gt 1 ] && [ "$(prompts)" = 1 ]' || fail "no second prompt after the device came back: $(cat "$work/prompt.out")"
+wait_for '[ "$(status)" != "$before" ] && [ "$(prompts)" = 1 ]' || fail "no second prompt after the device came back: $(status)"
 answer_prompt
 wait_for '[ "$(prompts)" = 0 ]' || fail "a prompt is still open"
 panel_settled

@@ -87,7 +87,7 @@ login() {
     panel=$!
 }
 login
-wait_s=30 wait_for 'grep -q "handleMessage\[3\]" "$work/panel.out"' || fail "the hidden panel never got the device's record"
+wait_s=30 wait_for '[ "$(events_seen 3)" -gt 0 ]' || fail "the hidden panel never got the device's record"
 wait_for '[ -n "$(docked_icon)" ]' || fail "no icon in the tray after a login"
 grep -q "window hidden in the tray" "$work/panel.out" || fail "not started hidden"
 panel_settled

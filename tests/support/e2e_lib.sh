@@ -50,10 +50,9 @@ e2e_start() {
 e2e_launch() {
     ${run_as[@]+"${run_as[@]}"} "${e2e_program:-$work/prog/rx40panel}" >"$work/panel.out" 2>&1 &
     panel=$!
-    # The window mapped, and the device's record read (the line the device link writes for
-    # each event).
+    # The window mapped, and the device's record taken and handled.
     wait_s=30 wait_for 'window_shown' || fail "no window"
-    wait_s=30 wait_for 'grep -q "handleMessage\[3\]" "$work/panel.out"' || fail "the panel never got the device's record"
+    wait_s=30 wait_for '[ "$(events_seen 3)" -gt 0 ]' || fail "the panel never got the device's record"
     panel_settled
     local win
     win=$(xdotool search --onlyvisible --name "Tavri" | head -1)

@@ -1,5 +1,6 @@
 # Waiting in the end-to-end tests: for a condition, never for a while. Sourced by the tests,
-# which define panel_settled (a round trip through the running panel's message thread).
+# which define devsim (the virtual device's control program) and panel_settled (a round trip
+# through the running panel's message thread).
 
 # Evaluates the condition CHECK every 50 ms until it holds, for at most $wait_s seconds (10 by
 # default); fails (status 1) when it never does. CHECK runs in this function: use globals, not $1.
@@ -10,15 +11,24 @@ wait_for() {
         sleep 0.05
     done
 }
-# How many times the panel has handled device event CODE (1 lost, 2 information, 3 record,
-# 4 battery ...), from its output ($panel_out, else $work/panel.out).
-events_seen() { grep -c "^handleMessage\[$1\]" "${panel_out:-$work/panel.out}" 2>/dev/null | tr -d '\r' || true; }
+# How many times the virtual device has handed event CODE (1 lost, 2 information, 3 record,
+# 4 battery ...) to the panel, the panel's callback having taken it.
+events_seen() { devsim delivered "$1" 2>/dev/null | tr -d '\r' || true; }
+# The same from the panel's diagnostic lines ($panel_out, else $work/panel.out), for a device
+# whose count comes before the panel has the event: one behind the Wine bridge, or the Windows
+# build's (whose virtual device the tests reach only through Wine).
+panel_events_seen() { grep -c "^handleMessage\[$1\]" "${panel_out:-$work/panel.out}" 2>/dev/null | tr -d '\r' || true; }
+# The panel has handled every event the device has handed to it so far, and what they started.
+device_settled() {
+    wait_for '[ "$(devsim pending 2>/dev/null | tr -d "\r")" = 0 ]' || return 1
+    panel_settled
+}
 # CODE COMMAND...: runs the device command and returns once the panel has handled the event
 # it raises, and everything that event started on the message thread.
 device_event() {
     event_code=$1 events_before=$(events_seen "$1")
     shift
     "$@" >/dev/null || fail "$* failed"
-    wait_for '[ "$(events_seen $event_code)" -gt "$events_before" ]' || fail "the panel never handled event $event_code after $*"
+    wait_for '[ "$(events_seen $event_code)" -gt "$events_before" ]' || fail "the panel never took event $event_code after $*"
     panel_settled
 }

@@ -2,6 +2,10 @@
 # virtual X server without a window manager.
 # (Expects wait_for from e2e_wait.sh.)
 
+# The Windows panel's events as its diagnostic lines count them: its virtual device is reached
+# only through Wine.
+events_seen() { panel_events_seen "$@"; }
+
 # A click as a hand makes it: under Wine a press and release in the same instant can be lost
 # on the title bar's buttons and in message boxes.
 press() { xdotool mousemove "$1" "$2" sleep 0.2 mousedown "${3:-1}" sleep 0.15 mouseup "${3:-1}"; }
