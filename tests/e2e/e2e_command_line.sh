@@ -48,6 +48,32 @@ done
 run 0 --status
 [ "$out" = "KQ3 connected, mode 0 Preset, volume1 6, volume2 6, volume3 6, volume4 6" ] || fail "status line: $out"
 
+# A script or a deck firing many commands at once, while a few callers connect and stay silent:
+# every one is answered, in turn.
+silent_callers() {
+    /usr/bin/python3 - "$XDG_RUNTIME_DIR" <<'PY' &
+import glob, socket, sys, time
+sockets = []
+for path in glob.glob(sys.argv[1] + "/rx40panel-*.sock")[:1] * 4:
+    s = socket.socket(socket.AF_UNIX)
+    s.connect(path)
+    sockets.append(s)
+print("connected", flush=True)
+time.sleep(20)
+PY
+    silent=$!
+}
+silent_callers
+callers=300
+for i in $(seq $callers); do
+    (timeout 60 "$P" --status --json >"$work/many.$i" 2>&1 && jq -e '.connected == true' "$work/many.$i" >/dev/null &&
+        echo ok >"$work/many.$i.ok") &
+done
+wait_s=60 wait_for '[ "$(ls "$work" | grep -c "^many\.[0-9]*\.ok$")" = $callers ]' ||
+    fail "$(ls "$work" | grep -c '^many\.[0-9]*\.ok$') of $callers callers answered: $(cat "$(ls -d "$work"/many.* | head -1)")"
+kill $silent 2>/dev/null
+wait $silent 2>/dev/null
+
 # --set volume1=5: one record, only byte 3 changed; the page shows it.
 before=$(devsim record | tr -d "\r") n=$(sent_count)
 run 0 --set volume1=5
