@@ -1,6 +1,7 @@
 #include "app/mytrayicon.h"
 #include "app/version_report.h"
 #include "platform/autostart.h"
+#include "platform/diagnostics.h"
 #include "platform/display.h"
 #include "platform/program_folder.h"
 #include "platform/tray_notification.h"
@@ -42,7 +43,7 @@ void mytrayicon::show_tooltip(const juce::String& text)
     if (shown == getTooltip()) return;
     setIconTooltip(shown);
     setTooltip(shown);
-    std::printf("tray tooltip: %s\n", shown.toRawUTF8());
+    diagnostics::log("tray tooltip: %s", shown.toRawUTF8());
 }
 
 void mytrayicon::show_battery(int level)
@@ -52,7 +53,7 @@ void mytrayicon::show_battery(int level)
     show_tooltip(s.tooltip);
     if (!s.warn) return;
     const auto text = battery_notice::low_text(english);
-    std::printf("tray notification: %s\n", text.toRawUTF8());
+    diagnostics::log("tray notification: %s", text.toRawUTF8());
     platform::show_tray_notification(*this, battery_notice::tooltip_for(0, english), text);
 }
 
@@ -141,7 +142,7 @@ void mytrayicon::menu_chosen(int item)
     {
         const bool on = !platform::autostart_on();
         const auto program = platform::program_executable();
-        std::printf("start with the system: %s\n", on ? "on" : "off");
+        diagnostics::log("start with the system: %s", on ? "on" : "off");
         if (!platform::set_autostart(on, program))
             skin::show_tip_async(
                 juce::MessageBoxIconType::WarningIcon,
@@ -172,5 +173,5 @@ void mytrayicon::remote_page_chosen(int item)
     else if (item == 8)
         juce::URL(address).launchInDefaultBrowser();
     else if (remotePage->on() && (item == 5 || remotePage->network()))
-        std::printf("remote page at %s\n", address.toRawUTF8());
+        diagnostics::log("remote page at %s", address.toRawUTF8());
 }

@@ -5,6 +5,7 @@
 #include "control/panel_commands.h"
 #include "device/connected_model.h"
 #include "platform/data_folder.h"
+#include "platform/diagnostics.h"
 #include "platform/display.h"
 #include "platform/program_settings.h"
 #include "platform/quit_signals.h"
@@ -96,7 +97,7 @@ void PluginHostApp::initialise(const juce::String&)
     device_parameter_lock();
     save_failure_notice::install();
     // Decided here, once: the first start in a new per-user folder copies the shipped files.
-    std::printf("data folder: %s\n", platform::data_folder().getFullPathName().toRawUTF8());
+    diagnostics::log("data folder: %s", platform::data_folder().getFullPathName().toRawUTF8());
 
     repaintPump = platform::start_repaint_pump();
     dialogLook.setUsingNativeAlertWindows(true);
@@ -110,7 +111,7 @@ void PluginHostApp::initialise(const juce::String&)
     // beside the panel at login gets a few seconds.
     const bool hidden = hiddenStart && mytrayicon::can_show(5000);
     if (hiddenStart)
-        std::printf("window %s\n", hidden ? "hidden in the tray" : "shown: no tray to hide it in");
+        diagnostics::log("window %s", hidden ? "hidden in the tray" : "shown: no tray to hide it in");
     engines = std::make_unique<panel_engines>();
     mainWindow = std::make_unique<MainHostWindow>(*engines, !hidden);
     mainWindow->setResizable(false, false);

@@ -1,4 +1,5 @@
 #include "app/save_failure_notice.h"
+#include "platform/diagnostics.h"
 #include "platform/file_replace.h"
 #include "platform/ui_language.h"
 #include "skin/tip_box.h"
@@ -32,7 +33,7 @@ void install()
                 std::lock_guard<std::mutex> g(lock);
                 if (!told.insert(file.getFullPathName()).second) return;
             }
-            std::printf("could not save %s\n", file.getFullPathName().toRawUTF8());
+            diagnostics::log("could not save %s", file.getFullPathName().toRawUTF8());
             juce::MessageManager::callAsync(
                 [text = text_for(file)]
                 { skin::show_tip_async(juce::MessageBoxIconType::WarningIcon, text); });

@@ -1,4 +1,5 @@
 #include "presets/https_client.h"
+#include "platform/diagnostics.h"
 #include "platform/tcp_socket.h"
 #include "platform/tls_roots.h"
 #include "platform/utf8_text.h"
@@ -453,11 +454,11 @@ std::unique_ptr<juce::XmlElement> get_xml_once(const juce::String& path, const l
     const auto body = response_body(*response, limits.max_response_bytes);
     if (!body)
     {
-        std::printf("refused response from %s\n", host.name.toRawUTF8());
+        diagnostics::log("refused response from %s", host.name.toRawUTF8());
         return nullptr;
     }
     auto root = xml_of_body(*body);
-    if (root == nullptr) std::printf("parse fail\n");
+    if (root == nullptr) diagnostics::log("parse fail");
     return root;
 }
 

@@ -1,5 +1,6 @@
 #include "recorder/rec_panel.h"
 #include "platform/data_folder.h"
+#include "platform/diagnostics.h"
 #include "platform/file_replace.h"
 #include "platform/ui_language.h"
 #include "recorder/mp3_export.h"
@@ -262,7 +263,7 @@ void recPanel::stop_take()
     take = 0;
     recorder->stop_recording();
     const auto frames = recorder->recorded_frames(), lost = recorder->dropped_frames();
-    std::printf("take frames %lld lost %lld\n", (long long)frames, (long long)lost);
+    diagnostics::log("take frames %lld lost %lld", (long long)frames, (long long)lost);
     std::fflush(stdout);
     liveView.setVisible(false);
     fileView.setVisible(true);

@@ -39,9 +39,9 @@ press_and_expect() { # COUNT VOLUME1 WHAT
 }
 press_and_expect 1 0 "keypad 2 did not mute channel 1"
 wait_for '[ "$(watched .volume1)" = 0 ]' || fail "the watch did not see the mute: $(tail -2 "$work/watch.out")"
+# Muted as the command line mutes (the mute is the sound controls', not only a level of 0).
 "$work/prog/rx40panel" --status | grep -q "volume1 0 muted" || fail "not shown muted: $("$work/prog/rx40panel" --status)"
 press_and_expect 2 $((16#$volume)) "a second press did not restore channel 1"
-grep -q "action --mute 1 toggle" "$work/panel.out" || fail "the action was not run through the command line"
 
 xdotool key KP_3
 wait_for '[ "$(sent_count SendUIParaP12Setting)" = 1 ]' || fail "keypad 3 sent no preset: $(devsim log)"

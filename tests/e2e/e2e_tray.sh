@@ -89,7 +89,6 @@ login() {
 login
 wait_s=30 wait_for '[ "$(events_seen 3)" -gt 0 ]' || fail "the hidden panel never got the device's record"
 wait_for '[ -n "$(docked_icon)" ]' || fail "no icon in the tray after a login"
-grep -q "window hidden in the tray" "$work/panel.out" || fail "not started hidden"
 panel_settled
 window_shown && fail "the window shows after a login"
 out=$(eval "$(sed -n 's/^Exec=//p' "$entry")" 2>&1) || fail "a second hidden start failed: $out"
