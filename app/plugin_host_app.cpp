@@ -171,7 +171,7 @@ void PluginHostApp::device_event_happened(const device_event& event)
 {
     switch (event.what)
     {
-    case device_event::connected:
+    case device_event::information:
         locale_prompt();
         break;
     case device_event::library_problem:

@@ -117,8 +117,9 @@ devbridge_api devbridge_api::bind(const juce::File& library)
     look_up(lib, "devbridgeDescribe", api.devbridgeDescribe);
     look_up(lib, "devbridgeSetNotice", api.devbridgeSetNotice);
     api.library = library;
-    if (const auto missing = api.missing_entries(); missing.isNotEmpty())
-        api.load_problem = notice_message(5, missing);
+    // Without the callback's registration no device ever shows: another library under the name.
+    // One that lacks only some of the others works without them, as the maker's may.
+    if (api.initHIDCtrl == nullptr) api.load_problem = notice_message(5, api.missing_entries());
     // Before the callback's registration, which starts the library's work.
     if (api.devbridgeSetNotice != nullptr) api.devbridgeSetNotice(&library_notice);
     return api;

@@ -23,9 +23,9 @@ struct devbridge_api
     int (*devbridgeSetNotice)(void (*)(int, const char*)) = nullptr;
     juce::File library; // the file loaded; none when it did not load
 
-    // Set when the library is there but of the other width, or lacks entry points (another
-    // library under its name): the message for the user, who otherwise could not tell why the
-    // device never shows.
+    // Set when the library is there but of the other width, or lacks the callback's registration
+    // (another library under its name): the message for the user, who otherwise could not tell
+    // why the device never shows.
     juce::String load_problem;
 
     // Loads the library (never unloaded) and looks up every entry point.

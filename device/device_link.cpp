@@ -147,6 +147,7 @@ void device_link::dispatch_event(int code)
             set_connected_model(device_info_text(deviceInfo.data(), device_info_field::model));
         }
         tell(device_event::connected);
+        tell(device_event::information);
         break;
     case 3:
         if (api.getUIPara == nullptr) break;
@@ -169,8 +170,10 @@ void device_link::dispatch_event(int code)
     case 6:
         if (api.getUpdateInfo == nullptr) break;
         read_update_info();
-        tell(device_event::update_info);
+        // Read before it is told, so what listens sees the record as it now is (the window's
+        // message is posted, and comes after either way).
         if (api.getUIPara != nullptr) api.getUIPara(para.bytes());
+        tell(device_event::update_info);
         break;
     case 7:
         if (state != not_connected) break;

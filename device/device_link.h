@@ -14,6 +14,7 @@ struct device_event
     {
         connecting,      // event 7 while not connected
         connected,       // event 2, or the first record while connecting
+        information,     // event 2, after `connected`: the device's information was read
         lost,            // event 1: the record and the information are zero
         new_para,        // event 3: a new record
         new_connect,     // events 15 and 16: the link or the linked unit changed

@@ -86,6 +86,7 @@ void hard_panel::device_event_happened(const device_event& event)
     case device_event::timed_out:
         show_timeout_alert();
         break;
+    case device_event::information:
     case device_event::library_problem:
     case device_event::edited:
         break;

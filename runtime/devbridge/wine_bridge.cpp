@@ -252,7 +252,8 @@ bool serve(link& l, int out, int err, std::string& failure, std::string& errors)
             {
                 l.ready = wasReady = true;
                 l.found = frame.found;
-                missing = missing_entries(frame.found);
+                // Without initHIDCtrl no device ever shows: another library under the name.
+                if ((frame.found & (1u << bridge::initHIDCtrl)) == 0) missing = missing_entries(frame.found);
             }
             else if (frame.what == bridge::answer_frame && l.ready) // not from a bridge given up
             {

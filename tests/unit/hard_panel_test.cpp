@@ -26,7 +26,7 @@ struct app_stub : device_link::listener
     std::function<void()> prompt;
     void device_event_happened(const device_event& e) override
     {
-        if (e.what == device_event::connected)
+        if (e.what == device_event::information)
         {
             ++localePrompts;
             if (prompt) prompt();
@@ -171,7 +171,9 @@ TEST_F(device_link_events, wireless_link_and_battery)
     EXPECT_EQ(fire(16), calls({"hard_have_new_connect:"}));
     EXPECT_EQ(panel->connection_state(), hard_panel::connecting);
     fake.device[26] = 1;
+    const int prompts = localePrompts;
     EXPECT_EQ(fire(3), calls({"connected", "hard_have_new_para:"}));
+    EXPECT_EQ(localePrompts, prompts); // the locale prompt follows the device's information only
     EXPECT_EQ(fire(16), calls({"hard_have_new_connect:"}));
     EXPECT_EQ(panel->connection_state(), hard_panel::connected);
 
