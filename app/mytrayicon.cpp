@@ -43,7 +43,7 @@ void mytrayicon::show_tooltip(const juce::String& text)
     if (shown == getTooltip()) return;
     setIconTooltip(shown);
     setTooltip(shown);
-    diagnostics::log("tray tooltip: %s", shown.toRawUTF8());
+    platform::set_window_icon_name(getWindowHandle(), shown.toRawUTF8());
 }
 
 void mytrayicon::show_battery(int level)

@@ -11,6 +11,7 @@ jack=$!
 writer=""
 trap 'kill $writer $panel $xvfb $jack 2>/dev/null; rm -rf "$work"' EXIT
 sleep 1
+export RX40_LOG=1 # the take's counts are told in a diagnostic line
 e2e_start
 record=$(echo $((186 + 80 + 41)) $((328 + 180 + 13)))
 click_at 95 337

@@ -57,7 +57,7 @@ click_at $record
 wait_for 'ls "$prog"/wav/data*.wav' || fail "no take started (no audio input under Wine?)"
 sleep 1
 click_at $record
-wait_for 'grep -q "^take frames" "$work/panel.out"' || fail "the take did not stop"
+wait_for 'take_finished "$(ls "$prog"/wav/data*.flac)"' || fail "the take did not stop"
 python3 - "$(ls "$prog"/wav/data*.wav)" <<'PY' || fail "no ten-minute take"
 import array, math, random, sys, wave
 rate = 44100

@@ -7,7 +7,7 @@
 bool panel_state::operator==(const panel_state& o) const
 {
     return connected == o.connected && model == o.model && battery == o.battery && library == o.library &&
-           record == o.record && muted == o.muted && board == o.board;
+           problem == o.problem && record == o.record && muted == o.muted && board == o.board;
 }
 
 bool panel_lists::operator==(const panel_lists& o) const
@@ -41,6 +41,7 @@ panel_state engine_control::state() const
     if (s.connected) s.model = connected_model();
     if (s.connected && connected_model_kind() == 2) s.battery = battery_level(link.record().batteryVoltage);
     s.library = link.library().in_use();
+    s.problem = link.problem();
     s.record = link.record();
     for (int c = 1; c <= 4; ++c)
         s.muted[(size_t)c - 1] = sound.muted(c);

@@ -47,6 +47,7 @@ juce::String status_json(const panel_state& state, bool withDataFolder)
     object->setProperty("battery", state.battery > 0 ? juce::var(state.battery) : juce::var());
     if (withDataFolder) object->setProperty("dataFolder", platform::data_folder().getFullPathName());
     object->setProperty("library", state.library);
+    object->setProperty("problem", state.problem.isNotEmpty() ? juce::var(state.problem) : juce::var());
     for (int i = 0; i < ui_para::size; ++i)
         object->setProperty(ui_para_fields::at(i).name, (int)state.record.bytes()[i]);
     for (int channel = 1; channel <= 4; ++channel)

@@ -13,6 +13,7 @@ struct panel_state
     juce::String model;   // the connected model, empty while none
     int battery = 0;      // a connected wireless unit's level 1-6, else 0
     juce::String library; // the device library in use
+    juce::String problem; // why no device can come, as the library told; empty when none
     ui_para record = ui_para::initial();
     std::array<bool, 4> muted{};
     bool board = false; // the sound board's hotkeys

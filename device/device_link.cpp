@@ -25,13 +25,14 @@ const char* const modeNames[6] = {"Preset", "game", "Broadcast", "Conference", "
 } // namespace
 
 device_link::device_link(const devbridge_api& library)
-    : api(library), store(
-                        [this](ui_para& record)
-                        {
-                            if (api.SendUIPara == nullptr) return;
-                            const int result = api.SendUIPara(record.bytes());
-                            diagnostics::log("%d", result);
-                        })
+    : api(library), libraryProblem(library.load_problem),
+      store(
+          [this](ui_para& record)
+          {
+              if (api.SendUIPara == nullptr) return;
+              const int result = api.SendUIPara(record.bytes());
+              diagnostics::log("%d", result);
+          })
 {
     {
         std::lock_guard<std::mutex> lock(event_target_mutex());
@@ -77,6 +78,8 @@ void device_link::handleMessage(const juce::Message& message)
 
 void device_link::tell(device_event::kind what, int level, const juce::String& text)
 {
+    if (what == device_event::library_problem) libraryProblem = text;
+    if (what == device_event::connected) libraryProblem.clear();
     const device_event event{what, level, text};
     listeners.call([&event](listener& l) { l.device_event_happened(event); });
 }

@@ -77,6 +77,9 @@ class device_link : public juce::MessageListener
     int connection_state() const { return state; }
     bool is_connected() const { return state == connected; }
     const devbridge_api& library() const { return api; }
+    // Why no device can come, as the library last told it (or why it did not load); empty
+    // once a device connects.
+    const juce::String& problem() const { return libraryProblem; }
     const uint8_t* device_info() const { return deviceInfo.data(); }
     const uint8_t* linked_device_info() const { return linkedInfo.data(); }
 
@@ -92,6 +95,7 @@ class device_link : public juce::MessageListener
     void tell(device_event::kind what, int level = 0, const juce::String& text = {});
 
     const devbridge_api api; // a copy: the binding outlives nothing it was given
+    juce::String libraryProblem;
     ui_para_store store;
     std::array<uint8_t, info_size> deviceInfo{}, linkedInfo{};
     int state = not_connected;

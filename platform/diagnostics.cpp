@@ -10,7 +10,7 @@ bool enabled()
     static const bool on = []
     {
         const char* value = std::getenv("RX40_LOG");
-        return value == nullptr || std::strcmp(value, "0") != 0;
+        return value != nullptr && *value != '\0' && std::strcmp(value, "0") != 0;
     }();
     return on;
 }

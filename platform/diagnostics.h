@@ -1,8 +1,8 @@
 #pragma once
 #include <cstdarg>
 
-// Diagnostic lines: one line each on standard output, never shown to the user. The one place
-// they go through, so they can be switched off (RX40_LOG=0) or redirected later.
+// Diagnostic lines: one line each on standard output, never shown to the user, and only when
+// RX40_LOG is set (to anything but 0). The one place they go through.
 namespace diagnostics
 {
 bool enabled();

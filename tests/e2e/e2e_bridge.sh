@@ -17,12 +17,13 @@ e2e_prepare "$1"
 cp "$windist/devbridge.dll" "$windist/rx40-devsim.exe" "$work/prog/"
 cp "$here/../data/online_list.list_new.xml" "$work/prog/setting/list_new.xml"
 devsim() { (cd "$work" && wine "$work/prog/rx40-devsim.exe" "$@") | tr -d '\r'; }
-# The device's own count comes before the panel has an event: the bridge stands between them.
-events_seen() { panel_events_seen "$@"; }
+# The device's own count of an event comes before the panel has it (the bridge stands between
+# them): what the panel made of it is read from its state.
+connected() { "$work/prog/rx40panel" --status | grep -q "^[A-Z0-9]* connected"; }
 bridges() { pgrep -f 'rx40-bridge(32)?\.exe' | wc -l; }
 export RX40_DEVSIM_MODEL=KQ3
 e2e_start
-grep -q "handleMessage\[3\]" "$work/panel.out" || fail "not connected through the bridge"
+wait_for connected || fail "not connected through the bridge"
 status_json() { "$work/prog/rx40panel" --status --json; }
 status_json | jq -e --arg lib "$work/prog/devbridge.dll" '.library | startswith("bridged: " + $lib)' >/dev/null ||
     fail "the status does not name the bridged library: $(status_json | jq .library)"
@@ -46,19 +47,15 @@ block=$(devsim log | sed -n 's/^SendUIParaP12Setting //p')
 [ "${#block}" = 196 ] || fail "the preset block is not 98 bytes: $block"
 
 # Unplug and replug; an LN7's battery in the tray's tooltip.
-device_event 1 devsim disconnect
-[ "$("$work/prog/rx40panel" --status)" = "not connected" ] || fail "still connected after the unplug"
+devsim disconnect >/dev/null
+wait_for '! connected' || fail "still connected after the unplug"
 devsim connect LN7 >/dev/null
-wait_for 'grep -q "tray tooltip: .*5/6" "$work/panel.out"' || fail "no battery in the tooltip: $(grep tooltip "$work/panel.out")"
+wait_for '[ "$(tray_tooltip)" = "Tavri控制面板 - 电量 5/6" ]' || fail "no battery in the tooltip: $(tray_tooltip)"
 
 # The bridge killed: the device is lost, then found again by the next bridge.
-lost_before=$(events_seen 1)
-found_before=$(events_seen 3)
 pkill -9 -f 'rx40-bridge\.exe'
-wait_for '[ "$(events_seen 1)" -gt "$lost_before" ]' || fail "the panel did not see the device lost"
-wait_s=30 wait_for '[ "$(events_seen 3)" -gt "$found_before" ]' || fail "the device did not come back"
-panel_settled
-"$work/prog/rx40panel" --status | grep -q connected || fail "not connected after the bridge came back"
+wait_for '! connected' || fail "the panel did not see the device lost"
+wait_s=30 wait_for connected || fail "the device did not come back"
 
 # The exit: the two shutdown records, and the bridge ends with the panel.
 devsim log --clear >/dev/null
@@ -73,10 +70,11 @@ wait_for '[ "$(bridges)" = 0 ]' || fail "the bridge outlived the panel"
 nowine_path=$(echo "$PATH" | tr : '\n' | while read -r d; do [ -x "$d/wine" ] || echo "$d"; done | paste -sd:)
 PATH=$nowine_path "$work/prog/rx40panel" >"$work/panel.out" 2>&1 &
 panel=$!
-wait_for 'grep -q "devbridge notice: .*install wine" "$work/panel.out"' || fail "no notice without wine: $(tail -5 "$work/panel.out")"
-wait_for 'xdotool search --onlyvisible --name "^提示$"' || fail "no alert without wine"
+wait_for 'panel_field problem | grep -q "install wine"' || fail "no notice without wine: $(panel_field problem)"
+wait_for tip_boxes || fail "no alert without wine"
 [ -n "${E2E_SHOTS:-}" ] && import -window root "$E2E_SHOTS/bridge_no_wine.png"
-[ "$(grep -c "devbridge notice" "$work/panel.out")" = 1 ] || fail "the notice came more than once"
+sleep 2 # the bridge's next try, had it made one
+[ "$(tip_boxes | wc -l)" = 1 ] || fail "the notice came more than once"
 [ "$("$work/prog/rx40panel" --status)" = "not connected" ] || fail "connected without wine?"
 kill -TERM $panel
 wait $panel
@@ -86,9 +84,9 @@ wait $panel
 cp "$windist32/devbridge.dll" "$windist32/rx40-devsim.exe" "$work/prog/"
 "$work/prog/rx40panel" >"$work/panel.out" 2>&1 &
 panel=$!
-wait_s=30 wait_for 'grep -q "handleMessage\[3\]\|devbridge notice" "$work/panel.out"' || fail "neither a device nor a notice with a 32-bit library"
-if grep -q "devbridge notice" "$work/panel.out"; then
-    grep -q "devbridge notice: .*wine32" "$work/panel.out" || fail "the notice does not name wine32: $(grep notice "$work/panel.out")"
+wait_s=30 wait_for 'connected || [ "$(panel_field problem)" != null ]' || fail "neither a device nor a notice with a 32-bit library"
+if ! connected; then
+    panel_field problem | grep -q wine32 || fail "the notice does not name wine32: $(panel_field problem)"
     echo "32-bit Wine is not installed: the notice names wine32"
 fi
 "$work/prog/rx40panel" --status --json | jq -e '.library | contains("32-bit")' >/dev/null || fail "not taken for 32-bit"
@@ -100,13 +98,13 @@ wait $panel
 cp "$windist/libmp3.dll" "$work/prog/devbridge.dll"
 "$work/prog/rx40panel" >"$work/panel.out" 2>&1 &
 panel=$!
-wait_s=30 wait_for 'grep -q "devbridge notice: .*initHIDCtrl" "$work/panel.out"' ||
-    fail "no notice for a foreign library: $(tail -5 "$work/panel.out")"
-grep "devbridge notice" "$work/panel.out" | grep -q "SendUIPara, getUIPara" || fail "the notice does not name the entry points: $(grep notice "$work/panel.out")"
-wait_for 'xdotool search --onlyvisible --name "^提示$"' || fail "no alert for a foreign library"
+wait_s=30 wait_for 'panel_field problem | grep -q initHIDCtrl' || fail "no notice for a foreign library: $(panel_field problem)"
+panel_field problem | grep -q "SendUIPara, getUIPara" || fail "the notice does not name the entry points: $(panel_field problem)"
+wait_for tip_boxes || fail "no alert for a foreign library"
 [ -n "${E2E_SHOTS:-}" ] && import -window root "$E2E_SHOTS/bridge_foreign_library.png"
 [ "$("$work/prog/rx40panel" --status)" = "not connected" ] || fail "connected to a foreign library?"
-[ "$(grep -c "devbridge notice" "$work/panel.out")" = 1 ] || fail "the notice came more than once"
+sleep 2 # the bridge's next try, had it made one
+[ "$(tip_boxes | wc -l)" = 1 ] || fail "the notice came more than once"
 kill -TERM $panel
 wait $panel
 wait_for '[ "$(bridges)" = 0 ]' || fail "a bridge outlived the panel"

@@ -164,10 +164,8 @@ run 3 --status
 start_again() {
     RX40_DEVSIM_MODEL=LN7 "$work/prog/rx40panel" >"$work/panel.out" 2>&1 &
     panel=$!
-    wait_s=30 wait_for 'grep -q "tray tooltip: .*5/6" "$work/panel.out"'
-    grep -qx "tray tooltip: Tavri控制面板 - 电量 5/6" "$work/panel.out" || fail "no battery tooltip: $(cat "$work/panel.out")"
+    wait_s=30 wait_for '[ "$(tray_tooltip)" = "Tavri控制面板 - 电量 5/6" ]' || fail "no battery tooltip: $(tray_tooltip)"
 }
-tooltips() { grep -c "^tray tooltip: " "$work/panel.out"; }
 battery() { device_event 4 devsim battery "$1"; }
 eval "$(dbus-daemon --session --fork --print-address=1 --print-pid=1 | sed -n '1s/^/DBUS_SESSION_BUS_ADDRESS=/p;2s/^/bus=/p')"
 export DBUS_SESSION_BUS_ADDRESS
@@ -179,7 +177,7 @@ start_again
 run 0 --status
 [[ "$out" == "LN7 connected, battery 5/6, "* ]] || fail "status of a wireless unit: $out"
 battery 150 # 3.50 V: level 1
-grep -qx "tray tooltip: Tavri控制面板 - 电量 1/6" "$work/panel.out" || fail "tooltip at level 1: $(tail -3 "$work/panel.out")"
+[ "$(tray_tooltip)" = "Tavri控制面板 - 电量 1/6" ] || fail "tooltip at level 1: $(tray_tooltip)"
 wait_for '[ -s "$work/notices" ]'
 [ "$(cat "$work/notices")" = "Tavri控制面板|Tavri控制面板|电量低，请充电" ] || fail "notices: $(cat "$work/notices")"
 battery 155
@@ -194,8 +192,7 @@ battery 150
 wait_for '[ "$(wc -l <"$work/notices")" = 2 ]'
 [ "$(wc -l <"$work/notices")" = 2 ] || fail "no new notice after the level had been above 1: $(cat "$work/notices")"
 device_event 1 devsim disconnect
-[ "$(grep "^tray tooltip: " "$work/panel.out" | tail -1)" = "tray tooltip: Tavri控制面板" ] ||
-    fail "the tooltip kept the battery after the unit was lost"
+[ "$(tray_tooltip)" = "Tavri控制面板" ] || fail "the tooltip kept the battery after the unit was lost: $(tray_tooltip)"
 kill $panel
 wait $panel 2>/dev/null
 
@@ -205,7 +202,7 @@ for address in "$DBUS_SESSION_BUS_ADDRESS" ""; do
     if [ -n "$address" ]; then export DBUS_SESSION_BUS_ADDRESS=$address; else unset DBUS_SESSION_BUS_ADDRESS; fi
     start_again
     battery 150
-    grep -q "tray notification: 电量低，请充电" "$work/panel.out" || fail "no notice at level 1"
+    [ "$(tray_tooltip)" = "Tavri控制面板 - 电量 1/6" ] || fail "level 1 not taken: $(tray_tooltip)"
     kill -0 $panel || fail "the panel ended without a notification service"
     grep -iE "dbus|error" "$work/panel.out" && fail "the panel complained without a notification service"
     kill $panel

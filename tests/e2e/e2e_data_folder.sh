@@ -62,7 +62,7 @@ xdotool key KP_1
 wait_for 'grep -q "^Play$" "$RX40_PLAYER_LOG"' || fail "keypad 1 played nothing after the restart"
 grep -q "^Load $data/sound/.*\.mp3$" "$RX40_PLAYER_LOG" || fail "not the user's sound: $(cat "$RX40_PLAYER_LOG")"
 [ "$(sset mode)" = "$mode" ] && [ "$(sset texiaofast)" = 1 ] || fail "set.ini after the restart: $(cat "$data/setting/set.ini")"
-grep -q "could not save" "$work/panel.out" && fail "a save failed"
+[ -z "$(tip_boxes)" ] || fail "a save failed"
 [ -z "$(find "$prog" -newer "$work/before")" ] || fail "written in the program folder: $(find "$prog" -newer "$work/before")"
 kill -TERM $panel $other
 wait $panel 2>/dev/null

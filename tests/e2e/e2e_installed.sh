@@ -71,7 +71,7 @@ click_at $record
 wait_for 'ls "$data"/wav/data*.wav' || fail "no take started: $(tail -5 "$work/panel.out")"
 sleep 2
 click_at $record
-wait_for 'grep -q "^take frames" "$work/panel.out"' || fail "no take was stopped"
+wait_for 'take_finished "$(ls "$data"/wav/data*.flac)"' || fail "no take was stopped"
 saved="$data/saved take.mp3"
 save_take_as "$saved"
 [ -s "$saved" ] || fail "the take was not saved: $(ls -l "$data")"
@@ -105,7 +105,7 @@ show_other_program
 xdotool key KP_1
 wait_for 'grep -q "^Play$" "$RX40_PLAYER_LOG"' || fail "keypad 1 played nothing after the restart"
 kill $other
-grep -q "could not save" "$work/panel.out" && fail "a save failed"
+[ -z "$(tip_boxes)" ] || fail "a save failed"
 [ -z "$(find "$opt" -newer "$work/before")" ] || fail "written below $opt: $(find "$opt" -newer "$work/before")"
 kill -TERM $panel
 wait $panel 2>/dev/null

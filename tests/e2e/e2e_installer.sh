@@ -8,8 +8,6 @@ set -u
 setup=$1 dist64=$2 dist32=$3
 root=$(cd "$(dirname "$0")/../.." && pwd)
 . "$root/tests/support/e2e_wait.sh"
-# The Windows panel's events as its lines count them: its virtual device is reached only through Wine.
-events_seen() { panel_events_seen "$@"; }
 work=$(mktemp -d)
 panel=""
 cleanup() {
@@ -42,9 +40,11 @@ same_program() { # FOLDER DIST
 }
 start_panel() { # FOLDER
     (cd "$work" && exec env LC_ALL=zh_CN.UTF-8 RX40_DEVSIM_MODEL=KQ3 wine "$1/rx40panel.exe") >"$work/panel.out" 2>&1 &
-    panel=$!
+    panel=$! panel_folder=$1
 }
-connected_within() { wait_s=$1 wait_for '[ "$(events_seen 3)" -gt 0 ]'; } # SECONDS
+# The running panel's --status line.
+panel_status() { (cd "$work" && timeout 30 wine "$panel_folder/rx40panel.exe" --status) 2>/dev/null | tr -d '\r'; }
+connected_within() { wait_s=$1 wait_for 'panel_status | grep -q "^KQ3 connected"'; } # SECONDS
 stop_panel() { kill $panel 2>/dev/null; { wait $panel; } 2>/dev/null; panel=""; }
 
 # 1. A fresh silent install with the virtual device.
@@ -96,8 +96,7 @@ done
 install '/D=C:\plain' || fail "install without the virtual device failed"
 [ ! -f "$c/plain/devbridge.dll" ] || fail "a devbridge.dll came without the component"
 start_panel "$c/plain"
-wait_s=20 wait_for 'grep -q "devbridge: cannot load" "$work/panel.out"' || fail "the panel without a device library did not start"
-[ "$(events_seen 3)" = 0 ] || fail "connected without a device library"
+wait_s=20 wait_for '[ "$(panel_status)" = "not connected" ]' || fail "the panel without a device library did not start, or connected: $(panel_status)"
 stop_panel
 
 # 4. A 32-bit devbridge.dll in the folder: the 32-bit program folder.

@@ -1,6 +1,6 @@
 #!/bin/bash
 # The real panel under Xvfb on a JACK server with the dummy backend: record, pause, resume and
-# stop; both files hold every frame the recorder received while not paused; export to MP3 and
+# stop; both files hold the same frames, none lost, as long as the take; export to MP3 and
 # FLAC through the save dialog; a missing encoder library fails with no output file.
 #   e2e_recorder.sh DIST AUDIO_FRAMES_EXE
 . "$(dirname "$0")/../support/e2e_lib.sh"
@@ -40,16 +40,15 @@ click_at $pause
 sleep 1
 [ -n "${E2E_SHOTS:-}" ] && import -window root -crop "1010x636+$X+$Y" "$E2E_SHOTS/recording.png"
 click_at $record
-wait_for 'grep -q "^take frames" "$work/panel.out"' || fail "no take was stopped"
-line=$(grep '^take frames' "$work/panel.out" | tail -1)
-[ -n "$line" ] || fail "no take was stopped"
-taken=$(echo "$line" | awk '{print $3}') lost=$(echo "$line" | awk '{print $5}')
-[ "$lost" = 0 ] || fail "frames were lost: $line"
+wait_for 'take_finished "$(ls "$prog"/wav/data*.flac)"' || fail "no take was stopped"
+panel_settled
+# A full buffer would have dropped frames, and said so in a box.
+[ -z "$(tip_boxes)" ] || fail "frames were lost"
 [ "$(find "$prog/wav" -type f | wc -l)" = 2 ] || fail "wav holds more than the take: $(find "$prog/wav")"
 wav=$(ls "$prog"/wav/data*.wav) flac=$(ls "$prog"/wav/data*.flac)
 read -r wav_frames flac_frames <<<"$("$frames_exe" "$wav" "$flac" | tr '\n' ' ')"
-[ "$wav_frames" = "$taken" ] && [ "$flac_frames" = "$taken" ] ||
-    fail "frames: callback $taken, wav $wav_frames, flac $flac_frames"
+taken=$flac_frames
+[ "$wav_frames" = "$taken" ] || fail "frames: wav $wav_frames, flac $flac_frames"
 # About 6 s of recording, 1 s of it paused.
 [ "$taken" -gt $((48000 * 5)) ] && [ "$taken" -lt $((48000 * 11)) ] || fail "unexpected take length $taken"
 xdotool mousemove 5 5

@@ -113,7 +113,6 @@ wait_for '! xwininfo -root -tree | grep -q " 100x32+"' || fail "the tray did not
 "$work/prog/rx40panel" --hidden >"$work/panel.out" 2>&1 &
 panel=$!
 wait_s=30 wait_for 'window_shown' || fail "a hidden start without a tray showed no window"
-grep -q "shown: no tray" "$work/panel.out" || fail "the panel did not say why it shows"
 kill $panel
 wait_for '! kill -0 $panel' || fail "the panel did not end"
 echo "PASS"

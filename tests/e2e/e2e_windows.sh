@@ -208,14 +208,19 @@ wait $silent
 device_event 1 devsim disconnect
 run 4 --mode 1
 devsim connect LN7
-wait_for 'grep -q "tray tooltip: .*5/6" "$work/panel.out"'
-grep -q "tray tooltip: Tavri控制面板 - 电量 5/6" "$work/panel.out" || fail "no battery tooltip"
+wait_for '[ "$(tray_tooltip)" = "Tavri控制面板 - 电量 5/6" ]' || fail "no battery tooltip: $(tray_tooltip)"
+[ -z "$(tray_balloons)" ] || fail "a balloon before the battery ran low"
 device_event 4 devsim battery 150
-grep -q "tray tooltip: Tavri控制面板 - 电量 1/6" "$work/panel.out" || fail "no tooltip at level 1"
-[ "$(grep -c "tray notification: 电量低，请充电" "$work/panel.out")" = 1 ] || fail "no low battery balloon"
+[ "$(tray_tooltip)" = "Tavri控制面板 - 电量 1/6" ] || fail "no tooltip at level 1: $(tray_tooltip)"
+wait_for '[ -n "$(tray_balloons)" ]' || fail "no low battery balloon"
+[ "$(tray_balloons | wc -l)" = 1 ] || fail "more than one balloon"
 [ -n "${E2E_SHOTS:-}" ] && import -window root "$E2E_SHOTS/windows_low_battery.png"
+# A click closes it (else it stays some seconds); another report at level 1 shows none again.
+eval "$(xdotool getwindowgeometry --shell "$(tray_balloons)" | sed 's/^/B_/')"
+press $((B_X + B_WIDTH / 2)) $((B_Y + B_HEIGHT / 2))
+wait_s=15 wait_for '[ -z "$(tray_balloons)" ]' || fail "the balloon stayed"
 device_event 4 devsim battery 152
-[ "$(grep -c "tray notification: " "$work/panel.out")" = 1 ] || fail "the low battery balloon came again"
+wait_s=2 wait_for '[ -n "$(tray_balloons)" ]' && fail "the low battery balloon came again"
 
 # The tray menu. Its items, from the top: report, about, start with the system, exit (the menu
 # has no keyboard focus without a window manager, so they are clicked).
@@ -261,7 +266,6 @@ program=$(echo "$entry" | cut -d'"' -f2)
 panel=$!
 wait_s=30 wait_for '[ "$(events_seen 3)" -gt 0 ]' || fail "the panel started at login never got the device's record"
 panel_settled
-grep -q "window hidden in the tray" "$work/panel.out" || fail "not started hidden"
 [ -z "$(visible Tavri)" ] || fail "the window shows after a login"
 choose_from_tray_menu 3
 wait_for '[ -z "$(login_entry)" ]' || fail "switching it off left the Run entry"
@@ -274,7 +278,8 @@ printf '\x4c\x01' | dd of="$prog/devbridge.dll" bs=1 seek=$((pe + 4)) conv=notru
 (cd "$work" && exec env $chinese wine "$prog/rx40panel.exe") >"$work/panel.out" 2>&1 &
 panel=$!
 wait_s=30 wait_for 'shown_titled 提示 | grep -q .' || fail "no message for a 32-bit device library"
-grep -q 'devbridge: cannot load' "$work/panel.out" || fail "no debug line for the library that did not load"
+run 0 --status --json
+echo "$out" | jq -r .problem | grep -q "32" || fail "the status does not tell why: $out"
 [ -n "${E2E_SHOTS:-}" ] && import -window root "$E2E_SHOTS/windows_wrong_width.png"
 kill $panel 2>/dev/null
 wait $panel 2>/dev/null

@@ -40,6 +40,7 @@ visible() { xdotool search --onlyvisible --name "$1" 2>/dev/null; }
 chinese="LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8"
 panel_cmd() { (cd "$work" && as_user $chinese timeout 30 wine "$prog/rx40panel.exe" "$@"); }
 panel_settled() { panel_cmd --status >/dev/null 2>&1 || true; }
+devsim() { (cd "$work" && as_user wine "$prog/rx40-devsim.exe" "$@") | tr -d '\r'; }
 
 # The program folder: root's, read-only; a first start (no settings).
 cp -r "$dist" "$prog"
@@ -100,7 +101,7 @@ click_at $record
 wait_for 'ls "$data"/wav/data*.wav' || fail "no take started: $(ls -R "$data")"
 sleep 1
 click_at $record
-wait_for 'grep -q "^take frames" "$work/panel.out"' || fail "the take did not stop"
+wait_for 'take_finished "$(ls "$data"/wav/data*.flac)"' || fail "the take did not stop"
 click_at $((186 + 440 + 41)) $((328 + 180 + 13))
 wait_for 'xdotool search --onlyvisible --name "xx\.mp3" >/dev/null' || fail "no save dialog"
 d=$(xdotool search --onlyvisible --name "xx\.mp3" | head -1)
@@ -167,7 +168,7 @@ panel_cmd --mode 0 >/dev/null
 mode_now() { panel_cmd --status --json | tr -d '\r' | jq -r .mode; }
 xdotool key KP_3
 wait_for '[ "$(mode_now)" = 3 ]' || fail "keypad 3 did not switch to mode 3 after the restart: mode $(mode_now)"
-grep -qi "could not save\|无法保存" "$work/panel.out" && fail "a save failed"
+[ -z "$(shown_titled 提示)" ] || fail "a save failed"
 [ -z "$(find "$prog" -newer "$work/before")" ] || fail "written in the program folder: $(find "$prog" -newer "$work/before")"
 kill $panel
 wait $panel 2>/dev/null

@@ -20,6 +20,17 @@ sent_count() { devsim log | grep -c "^${1:-SendUIPara} "; }
 # arrived started there has finished.
 # (As the panel's user: ${run_as[@]} when a test runs it as another.)
 panel_settled() { ${run_as[@]+"${run_as[@]}"} "${e2e_program:-$work/prog/rx40panel}" --status >/dev/null 2>&1 || true; }
+# The running panel's state as a script reads it: --status --json's field NAME (jq's text of it).
+panel_field() { ${run_as[@]+"${run_as[@]}"} "${e2e_program:-$work/prog/rx40panel}" --status --json 2>/dev/null | jq -r ".$1"; }
+# The tray icon's tooltip, as its window's icon name carries it.
+tray_tooltip() {
+    local w
+    for w in $(xdotool search --classname . 2>/dev/null); do
+        xprop -id "$w" -notype _NET_WM_ICON_NAME 2>/dev/null | sed -n 's/^_NET_WM_ICON_NAME = "\(Tavri.*\)"$/\1/p' | grep . && return
+    done
+}
+# Visible message boxes titled TITLE ("提示" unless given), one window id a line.
+tip_boxes() { xdotool search --onlyvisible --name "^${1:-提示}\$" 2>/dev/null; }
 
 e2e_prepare() {
     cp -r "$1" "$work/prog"

@@ -14,10 +14,11 @@ wait_for() {
 # How many times the virtual device has handed event CODE (1 lost, 2 information, 3 record,
 # 4 battery ...) to the panel, the panel's callback having taken it.
 events_seen() { devsim delivered "$1" 2>/dev/null | tr -d '\r' || true; }
-# The same from the panel's diagnostic lines ($panel_out, else $work/panel.out), for a device
-# whose count comes before the panel has the event: one behind the Wine bridge, or the Windows
-# build's (whose virtual device the tests reach only through Wine).
-panel_events_seen() { grep -c "^handleMessage\[$1\]" "${panel_out:-$work/panel.out}" 2>/dev/null | tr -d '\r' || true; }
+# A take's FLAC file is finished: its header tells its length, which is written when the take
+# stops.
+take_finished() { # FLAC
+    python3 -c 'import sys; b = open(sys.argv[1], "rb").read(26); sys.exit(not (b[:4] == b"fLaC" and int.from_bytes(b[18:26], "big") & (2**36 - 1)))' "$1" 2>/dev/null
+}
 # The panel has handled every event the device has handed to it so far, and what they started.
 device_settled() {
     wait_for '[ "$(devsim pending 2>/dev/null | tr -d "\r")" = 0 ]' || return 1

@@ -2,10 +2,6 @@
 # virtual X server without a window manager.
 # (Expects wait_for from e2e_wait.sh.)
 
-# The Windows panel's events as its diagnostic lines count them: its virtual device is reached
-# only through Wine.
-events_seen() { panel_events_seen "$@"; }
-
 # A click as a hand makes it: under Wine a press and release in the same instant can be lost
 # on the title bar's buttons and in message boxes.
 press() { xdotool mousemove "$1" "$2" sleep 0.2 mousedown "${3:-1}" sleep 0.15 mouseup "${3:-1}"; }
@@ -32,6 +28,20 @@ shown_titled() {
         [ "$(LC_ALL=C xprop -id "$w" -notype _NET_WM_NAME 2>/dev/null)" = "_NET_WM_NAME = \"$want\"" ] && echo "$w"
     done
 }
+
+# The tray icon's tooltip: Wine's window for the icon (the panel's small one) carries it as its
+# name.
+tray_tooltip() {
+    local w
+    for w in $(xdotool search --class rx40panel.exe 2>/dev/null); do
+        [ "$(xdotool getwindowgeometry --shell "$w" | sed -n 's/^WIDTH=//p')" -le 64 ] || continue
+        LC_ALL=C xprop -id "$w" -notype _NET_WM_NAME 2>/dev/null | sed -n 's/^_NET_WM_NAME = "\(Tavri.*\)"$/\1/p' |
+            python3 -c 'import sys, codecs; print(codecs.escape_decode(sys.stdin.read().strip().encode())[0].decode())' |
+            grep . && return
+    done
+}
+# Wine's tray balloons on the screen, one window id a line.
+tray_balloons() { xwininfo -root -tree | grep '"explorer.exe"' | grep -v ' 1x1+\|"Wine System Tray"' | awk '{print $1}'; }
 
 # Presses X Y (a button of the window titled TITLE) until that window is gone; without a window
 # manager the first click may only activate it. False when it stays.

@@ -201,3 +201,23 @@ TEST_F(control_layer, the_device_and_the_watchers_see_the_same_changes)
     feed.close();
     EXPECT_FALSE(feed.wait_newer(version, text, 1000));
 }
+
+TEST_F(control_layer, the_status_tells_why_no_device_can_come_until_one_does)
+{
+    EXPECT_EQ(juce::JSON::parse(run({"--status", "--json"}).text)["problem"], juce::var());
+    device_link::library_notice("needs wine");
+    pump_messages();
+    EXPECT_EQ(told.states, 1);
+    EXPECT_EQ(juce::JSON::parse(run({"--status", "--json"}).text)["problem"], juce::var("needs wine"));
+    connect();
+    EXPECT_EQ(juce::JSON::parse(run({"--status", "--json"}).text)["problem"], juce::var());
+
+    // A library that could not be bound says so from the start.
+    engines->control.remove_listener(&told);
+    engines.reset();
+    auto api = fake.api_with("SendUIPara getUIPara");
+    api.load_problem = "lacks initHIDCtrl";
+    engines = std::make_unique<panel_engines>(api);
+    engines->control.add_listener(&told);
+    EXPECT_EQ(juce::JSON::parse(run({"--status", "--json"}).text)["problem"], juce::var("lacks initHIDCtrl"));
+}
