@@ -1,5 +1,6 @@
 #pragma once
 #include "control/engine_control.h"
+#include "control/profile_store.h"
 #include "device/sound_controls.h"
 #include "presets/preset_library.h"
 #include "soundboard/enum_panel.h"
@@ -10,7 +11,7 @@ struct panel_engines
 {
     explicit panel_engines(const devbridge_api& api = devbridge_api::process_binding())
         : link(api), sound(link), library(link), board(enum_panel::hotkeys_setting()),
-          control(sound, library, board)
+          control(sound, library, board, profiles)
     {
     }
 
@@ -18,5 +19,6 @@ struct panel_engines
     sound_controls sound;
     preset_library library;
     enum_panel board;
+    profile_store profiles;
     engine_control control;
 };

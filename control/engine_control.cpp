@@ -7,16 +7,19 @@
 bool panel_state::operator==(const panel_state& o) const
 {
     return connected == o.connected && model == o.model && battery == o.battery && library == o.library &&
-           problem == o.problem && record == o.record && muted == o.muted && board == o.board;
+           problem == o.problem && record == o.record && muted == o.muted && board == o.board &&
+           profile == o.profile && obs == o.obs;
 }
 
 bool panel_lists::operator==(const panel_lists& o) const
 {
-    return presets == o.presets && preset == o.preset && pads == o.pads;
+    return presets == o.presets && preset == o.preset && pads == o.pads && profiles == o.profiles;
 }
 
-engine_control::engine_control(sound_controls& soundControls, preset_library& presets, enum_panel& soundBoard)
-    : sound(soundControls), link(soundControls.device()), library(presets), board(soundBoard)
+engine_control::engine_control(sound_controls& soundControls, preset_library& presets, enum_panel& soundBoard,
+                               profile_store& profileStore)
+    : sound(soundControls), link(soundControls.device()), library(presets), board(soundBoard),
+      profiles(profileStore), profileEngine(soundControls, presets, soundBoard)
 {
     lastState = state();
     lastLists = lists();
@@ -24,10 +27,12 @@ engine_control::engine_control(sound_controls& soundControls, preset_library& pr
     sound.add_listener(this);
     library.add_listener(this);
     board.add_listener(this);
+    profiles.add_listener(this);
 }
 
 engine_control::~engine_control()
 {
+    profiles.remove_listener(this);
     board.remove_listener(this);
     library.remove_listener(this);
     sound.remove_listener(this);
@@ -46,6 +51,12 @@ panel_state engine_control::state() const
     for (int c = 1; c <= 4; ++c)
         s.muted[(size_t)c - 1] = sound.muted(c);
     s.board = board.enabled;
+    for (const auto& p : profiles.all())
+        if (profileEngine.matches(p))
+        {
+            s.profile = p.name;
+            break;
+        }
     return s;
 }
 
@@ -58,11 +69,13 @@ panel_lists engine_control::lists() const
     l.preset = library.selected_entry();
     for (int i = 0; i < board.pad_count(); ++i)
         l.pads.add(board.pad(i).name);
+    l.profiles = profiles.names();
     return l;
 }
 
 void engine_control::check_state()
 {
+    if (applying) return;
     auto now = state();
     if (now == lastState) return;
     lastState = std::move(now);
@@ -71,6 +84,7 @@ void engine_control::check_state()
 
 void engine_control::check_lists()
 {
+    if (applying) return;
     auto now = lists();
     if (now == lastLists) return;
     lastLists = std::move(now);
@@ -115,6 +129,35 @@ void engine_control::stop_sounds()
 void engine_control::set_board(bool on)
 {
     board.set_enabled(on);
+}
+
+bool engine_control::apply_profile(const juce::String& name, juce::String& missingPreset)
+{
+    const auto* p = profiles.find(name);
+    if (p == nullptr) return false;
+    const auto chosen = *p; // applying tells listeners, who may change the store
+    lastProfile = chosen.name;
+    applying = true;
+    missingPreset = profileEngine.apply(chosen).missingPreset;
+    applying = false;
+    check_state();
+    check_lists();
+    return true;
+}
+
+bool engine_control::save_profile(const juce::String& name)
+{
+    if (!valid_profile_name(name)) return false;
+    const auto now = profileEngine.capture(name);
+    if (const auto* same = profiles.find(name); same != nullptr && *same == now) return true;
+    if (!profiles.put(now)) return false;
+    lastProfile = name;
+    return true;
+}
+
+bool engine_control::delete_profile(const juce::String& name)
+{
+    return profiles.remove(name);
 }
 
 void engine_control::action_key_pressed(const juce::StringArray& commandLine)

@@ -1,5 +1,7 @@
 #pragma once
 #include "control/panel_control.h"
+#include "control/profile_engine.h"
+#include "control/profile_store.h"
 #include "device/sound_controls.h"
 #include "presets/preset_library.h"
 #include "soundboard/enum_panel.h"
@@ -11,10 +13,12 @@ class engine_control : public panel_control,
                        private device_link::listener,
                        private sound_controls::listener,
                        private preset_library::listener,
-                       private enum_panel::listener
+                       private enum_panel::listener,
+                       private profile_store::listener
 {
   public:
-    engine_control(sound_controls& sound, preset_library& library, enum_panel& board);
+    engine_control(sound_controls& sound, preset_library& library, enum_panel& board,
+                   profile_store& profiles);
     ~engine_control() override;
 
     panel_state state() const override;
@@ -26,6 +30,10 @@ class engine_control : public panel_control,
     bool play(const juce::String& name) override;
     void stop_sounds() override;
     void set_board(bool on) override;
+    bool apply_profile(const juce::String& name, juce::String& missingPreset) override;
+    bool save_profile(const juce::String& name) override;
+    bool delete_profile(const juce::String& name) override;
+    juce::String last_profile() const override { return lastProfile; }
 
   private:
     void device_event_happened(const device_event& event) override;
@@ -33,6 +41,12 @@ class engine_control : public panel_control,
     void library_changed() override { check_lists(); }
     void board_switched() override { check_state(); }
     void pads_changed() override { check_lists(); }
+    void volume_changed() override { check_state(); }
+    void profiles_changed() override
+    {
+        check_lists();
+        check_state();
+    }
     void action_key_pressed(const juce::StringArray& commandLine) override;
     void check_state();
     void check_lists();
@@ -41,6 +55,10 @@ class engine_control : public panel_control,
     device_link& link;
     preset_library& library;
     enum_panel& board;
+    profile_store& profiles;
+    profile_engine profileEngine;
+    juce::String lastProfile;
+    bool applying = false; // a profile's steps are told as one change
     panel_state lastState;
     panel_lists lastLists;
 };

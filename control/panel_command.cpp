@@ -1,4 +1,5 @@
 #include "control/panel_command.h"
+#include "control/profile.h"
 #include "device/ui_para_fields.h"
 
 namespace
@@ -127,6 +128,39 @@ panel_command panel_command::parse(const juce::StringArray& args)
         if (c.text != "on" && c.text != "off" && c.text != "toggle") return fault("say on, off or toggle");
         c.what = board;
     }
+    else if (word == "--profile")
+    {
+        const juce::String form = "--profile NAME|next|previous, --profile save|delete NAME";
+        if (extra == 2 && (args[1] == "save" || args[1] == "delete"))
+        {
+            c.action = args[1];
+            c.text = args[2];
+        }
+        else if (extra == 1)
+        {
+            c.action = "apply";
+            if (args[1] == "next" || args[1] == "previous")
+                c.step = args[1] == "next" ? 1 : -1;
+            else
+                c.text = args[1];
+        }
+        else
+            return fault("usage: rx40panel " + form);
+        if (c.step == 0 && !valid_profile_name(c.text))
+            return fault("a profile's name is 1-" + juce::String(max_profile_name) +
+                         " characters, without control characters");
+        c.what = profile;
+    }
+    else if (word == "--profiles")
+    {
+        if (extra == (int)args.contains("--json"))
+        {
+            c.what = profiles;
+            c.json = extra == 1;
+        }
+        else
+            c = fault("usage: rx40panel --profiles [--json]");
+    }
     else
         c = fault("unknown command: " + word + " (see rx40panel --help)");
     return c;
@@ -150,6 +184,9 @@ juce::String usage_text()
            "  --play NAME                 play a sound of the sound folder\n"
            "  --stop-sounds               stop playing\n"
            "  --board on|off|toggle       the sound board's hotkeys\n"
+           "  --profile NAME|next|previous  apply a profile, or the one after or before\n"
+           "  --profile save|delete NAME  save the settings now as profile NAME, or delete it\n"
+           "  --profiles [--json]         the profiles, one a line\n"
            "  --help, --version\n"
            "Exit status: 0 done, 2 bad command or value, 3 no panel running, 4 no device connected.\n";
 }

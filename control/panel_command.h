@@ -24,7 +24,9 @@ struct panel_command
         preset,
         play,
         stop_sounds,
-        board, // the sound board's hotkeys on, off or toggled
+        board,    // the sound board's hotkeys on, off or toggled
+        profile,  // apply, step to, save or delete a profile
+        profiles, // list them
         help,
         version,
         invalid
@@ -34,13 +36,18 @@ struct panel_command
     bool watch = false;                    // status: a line each time it changes
     std::vector<std::pair<int, int>> sets; // set: byte and value, in the order given
     int number = 0;                        // mode; mute channel 1-4; preset entry (1-based, 0 by name)
-    juce::String text;                     // mute and board "on", "off" or "toggle"; preset or sound name
-    int step = 0;                          // preset: +1 "next", -1 "previous" from the one chosen
-    juce::String error;                    // invalid: the line for standard error
+    juce::String text;   // mute and board "on", "off" or "toggle"; preset, sound or profile name
+    int step = 0;        // preset, profile: +1 "next", -1 "previous" from the one chosen
+    juce::String action; // profile: "apply", "save" or "delete"
+    juce::String error;  // invalid: the line for standard error
 
     static panel_command parse(const juce::StringArray& args);
     // Needs a connected device (else exit status 4).
-    bool needs_device() const { return what == set || what == mode || what == mute || what == preset; }
+    bool needs_device() const
+    {
+        return what == set || what == mode || what == mute || what == preset ||
+               (what == profile && action != "delete");
+    }
 };
 
 juce::String usage_text();

@@ -38,6 +38,43 @@ juce::String status_line(const panel_state& state)
 }
 } // namespace
 
+namespace
+{
+command_channel::answer run_profile_command(const panel_command& command, panel_control& control,
+                                            const panel_state& state)
+{
+    if (command.action == "save")
+    {
+        if (!control.save_profile(command.text))
+            return refused(exit_status::failed, "the profile could not be saved");
+        return done();
+    }
+    if (command.action == "delete")
+    {
+        if (!control.delete_profile(command.text))
+            return refused(exit_status::bad_request, "there is no profile named " + command.text);
+        return done();
+    }
+    auto name = command.text;
+    if (command.step != 0)
+    {
+        const auto names = control.lists().profiles;
+        if (names.isEmpty()) return refused(exit_status::bad_request, "there are no profiles");
+        // From the one the panel is set to, else the one last applied; else from the ends.
+        int at = names.indexOf(state.profile.isNotEmpty() ? state.profile : control.last_profile());
+        if (at < 0) at = command.step > 0 ? -1 : 0;
+        name = names[(at + command.step + names.size()) % names.size()];
+    }
+    juce::String missingPreset;
+    if (!control.apply_profile(name, missingPreset))
+        return refused(exit_status::bad_request, "there is no profile named " + name);
+    if (missingPreset.isNotEmpty())
+        return done("the preset \"" + missingPreset + "\" is no longer in the library; the rest of \"" +
+                    name + "\" was applied");
+    return done();
+}
+} // namespace
+
 juce::String status_json(const panel_state& state, bool withDataFolder)
 {
     auto* object = new juce::DynamicObject();
@@ -53,6 +90,8 @@ juce::String status_json(const panel_state& state, bool withDataFolder)
     for (int channel = 1; channel <= 4; ++channel)
         object->setProperty("mute" + juce::String(channel), state.muted[(size_t)channel - 1]);
     object->setProperty("board", state.board);
+    object->setProperty("profile", state.profile.isNotEmpty() ? juce::var(state.profile) : juce::var());
+    object->setProperty("obs", state.obs);
     return juce::JSON::toString(result, true);
 }
 
@@ -69,6 +108,10 @@ juce::String lists_json(const panel_lists& lists)
     object->setProperty("presets", presets);
     object->setProperty("preset", lists.preset);
     object->setProperty("pads", pads);
+    juce::Array<juce::var> profiles;
+    for (const auto& name : lists.profiles)
+        profiles.add(name);
+    object->setProperty("profiles", profiles);
     return juce::JSON::toString(result, true);
 }
 
@@ -131,6 +174,17 @@ command_channel::answer run_panel_command(const panel_command& command, panel_co
     case panel_command::board:
         control.set_board(command.text == "toggle" ? !state.board : command.text == "on");
         return done();
+    case panel_command::profile:
+        return run_profile_command(command, control, state);
+    case panel_command::profiles:
+    {
+        const auto names = control.lists().profiles;
+        if (!command.json) return done(names.joinIntoString("\n"));
+        juce::Array<juce::var> list;
+        for (const auto& name : names)
+            list.add(name);
+        return done(juce::JSON::toString(list, true));
+    }
     case panel_command::help:
         return done(usage_text());
     case panel_command::version:

@@ -16,7 +16,9 @@ struct panel_state
     juce::String problem; // why no device can come, as the library told; empty when none
     ui_para record = ui_para::initial();
     std::array<bool, 4> muted{};
-    bool board = false; // the sound board's hotkeys
+    bool board = false;       // the sound board's hotkeys
+    juce::String profile;     // the profile the panel is set to exactly; empty when none
+    juce::String obs = "off"; // "off", "connected", or why OBS is not
 
     bool operator==(const panel_state& other) const;
     bool operator!=(const panel_state& other) const { return !(*this == other); }
@@ -28,6 +30,7 @@ struct panel_lists
     juce::StringArray presets;
     int preset = -1; // the entry chosen, from 0
     juce::StringArray pads;
+    juce::StringArray profiles; // in their order
 
     bool operator==(const panel_lists& other) const;
     bool operator!=(const panel_lists& other) const { return !(*this == other); }
@@ -67,6 +70,15 @@ class panel_control
     virtual void stop_sounds() = 0;
     // The sound board's hotkeys on or off, as its switch.
     virtual void set_board(bool on) = 0;
+    // The profile NAME applied; false when there is none. MISSINGPRESET names a preset it names
+    // that the library no longer has (the rest was applied).
+    virtual bool apply_profile(const juce::String& name, juce::String& missingPreset) = 0;
+    // The panel's settings now saved as profile NAME (replacing one of that name); false when
+    // the name is not one a profile can have or the file could not be written.
+    virtual bool save_profile(const juce::String& name) = 0;
+    virtual bool delete_profile(const juce::String& name) = 0;
+    // The profile last applied (empty when none was), for stepping through them.
+    virtual juce::String last_profile() const = 0;
 
   protected:
     void tell_state_changed()

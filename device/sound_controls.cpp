@@ -24,6 +24,12 @@ uint8_t ui_para::*sound_controls::level_field(int channel)
     return levelFields[juce::jlimit(1, 4, channel) - 1];
 }
 
+int sound_controls::level_index(int channel)
+{
+    ui_para probe{};
+    return (int)(&(probe.*level_field(channel)) - probe.bytes());
+}
+
 void sound_controls::changed()
 {
     listeners.call([](listener& l) { l.sound_controls_changed(); });
@@ -153,6 +159,29 @@ int sound_controls::denoise_kind_of(const ui_para& record)
            : record.denoiseLevel != 0 ? 0
            : record.aiDenoise < 2     ? 2
                                       : 3;
+}
+
+bool sound_controls::apply_setup(const std::array<int, ui_para::size>& fields,
+                                 const std::array<int, 4>& muteRestore)
+{
+    const bool sent = link.change(
+        [&](ui_para& p)
+        {
+            for (int i = 0; i < ui_para::size; ++i)
+                if (fields[(size_t)i] >= 0) p.bytes()[i] = (uint8_t)fields[(size_t)i];
+        });
+    for (int c = 1; c <= 4; ++c)
+    {
+        const int level = fields[(size_t)level_index(c)];
+        if (level < 0) continue;
+        auto& ch = channel_at(c);
+        const int restore = muteRestore[(size_t)c - 1];
+        ch.muted = restore >= 0;
+        ch.memory = (uint8_t)(ch.muted ? juce::jmin(restore, 8) : level);
+    }
+    // Ducking and noise reduction come back to what the record now shows; the views hear of it.
+    take_record(true);
+    return sent;
 }
 
 std::vector<int> sound_controls::set_fields(const std::vector<std::pair<int, int>>& fields)

@@ -32,6 +32,8 @@ class sound_controls : private device_link::listener
 
     // Channels 1-4 (channels 3 and 4 sit on bytes 6 and 5).
     static uint8_t ui_para::*level_field(int channel);
+    // Its byte in the record.
+    static int level_index(int channel);
     int level(int channel) const { return link.record().*level_field(channel); }
     bool muted(int channel) const { return channel_at(channel).muted; }
     // The level a release restores; above 8: none set yet.
@@ -60,6 +62,10 @@ class sound_controls : private device_link::listener
     // Several bytes (index, value) in one change transaction; a level acts as moving its slider.
     // Returns the bytes that changed.
     std::vector<int> set_fields(const std::vector<std::pair<int, int>>& fields);
+    // A whole set-up in one change transaction: each byte of FIELDS that is not negative, and
+    // for each channel whose level is among them, muted (restoring MUTERESTORE's level, 0-8) or
+    // not (negative). True when a record was sent.
+    bool apply_setup(const std::array<int, ui_para::size>& fields, const std::array<int, 4>& muteRestore);
 
   private:
     struct channel

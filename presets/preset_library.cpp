@@ -32,6 +32,7 @@ bool preset_library::apply_entry(int index)
     platform::scoped_critical_section lock(device_parameter_lock());
     if (index < 0 || index >= selectorPresets.count()) return false;
     selected = index;
+    sentName = selectorPresets.name(index);
     const effect_preset chosen = selectorPresets.record(index);
     const auto& api = link.library();
     if (chosen.mic_only())

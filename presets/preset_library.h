@@ -29,6 +29,9 @@ class preset_library
     int entry_named(const juce::String& name) const;
     // The entry chosen (from 0), or -1.
     int selected_entry() const { return selected; }
+    // The name of the entry last sent to the device; empty until one is (the device's block is
+    // not read back).
+    const juce::String& sent_name() const { return sentName; }
     // A new list (the online one, already written to the file): offered when it has entries.
     void take_list(const preset_list& list);
 
@@ -47,6 +50,7 @@ class preset_library
     preset_list selectorPresets;
     preset_list presetList;
     int selected = -1;
+    juce::String sentName;
     int generation = 0;
     listener_list<listener> listeners;
 };

@@ -146,6 +146,15 @@ void enum_panel::set_volume(int volume)
     mp3.set_level(hotkey::player_level(volume));
 }
 
+void enum_panel::choose_volume(int volume)
+{
+    volume = juce::jlimit(0, 1000, volume);
+    if (volume == volumeLevel) return;
+    set_volume(volume);
+    platform::write_sset("texiaoVol", juce::String(volume));
+    listeners.call([](listener& l) { l.volume_changed(); });
+}
+
 juce::Rectangle<int> enum_panel::pad_bounds(int index)
 {
     return {(index % 3) * 107 + 15, (index / 3) * 54 + 20, 92, 34};

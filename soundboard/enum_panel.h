@@ -19,6 +19,8 @@ class enum_panel : public juce::Component, public juce::Button::Listener, public
         virtual void board_switched() {}
         // The pads were made anew from the sound folder.
         virtual void pads_changed() {}
+        // The volume was chosen from outside the board's slider.
+        virtual void volume_changed() {}
         // A key bound to a command line of the panel's own was pressed (not while capturing).
         virtual void action_key_pressed(const juce::StringArray& commandLine)
         {
@@ -48,7 +50,11 @@ class enum_panel : public juce::Component, public juce::Button::Listener, public
     // Plays the pad's sound named NAME; false when no pad has that name.
     bool play_pad(const juce::String& name);
     void play_file(const juce::String& path);
+    // The volume 0-1000 while its slider moves; choose_volume keeps it in set.ini too and tells
+    // the listeners.
     void set_volume(int volume);
+    void choose_volume(int volume);
+    int volume() const { return volumeLevel; }
     void reload_sounds();
     void refresh_pads();
     // Binds COMMAND to CODE in place of its key before (0: to no key); saves the file.

@@ -59,6 +59,12 @@ void special_voice_panel::board_switched()
     show_on_off(onSwitch, offSwitch, soundEngine.enabled);
 }
 
+void special_voice_panel::volume_changed()
+{
+    volumeSlider.setValue(soundEngine.volume(), juce::dontSendNotification);
+    volumeLabel.setText(percent_label(soundEngine.volume(), 1000), juce::dontSendNotification);
+}
+
 special_voice_panel::~special_voice_panel()
 {
     soundEngine.remove_listener(this);

@@ -35,6 +35,7 @@ class special_voice_panel : public juce::Component,
 
   private:
     void board_switched() override;
+    void volume_changed() override;
 
     juce::Viewport padView;
     enum_panel& soundEngine;

@@ -59,6 +59,7 @@ struct control_layer : testing::Test
         enum_panel::sound_folder().deleteRecursively();
         enum_panel::sound_folder().createDirectory();
         enum_panel::sound_folder().getChildFile("airhorn.mp3").replaceWithText("not really an mp3");
+        profile_store::default_file().deleteFile();
         set_connected_model("KQ");
         // Two presets in the library: a full one and a microphone-only one.
         auto root = juce::XmlDocument::parse(
@@ -220,4 +221,106 @@ TEST_F(control_layer, the_status_tells_why_no_device_can_come_until_one_does)
     engines = std::make_unique<panel_engines>(api);
     engines->control.add_listener(&told);
     EXPECT_EQ(juce::JSON::parse(run({"--status", "--json"}).text)["problem"], juce::var("lacks initHIDCtrl"));
+}
+
+TEST_F(control_layer, a_profile_is_one_record_its_preset_and_the_board_and_matches_until_changed)
+{
+    connect();
+    const auto& device = fake.sent; // what the device was sent
+    // "quiet": levels, channel 1 muted (restoring 5), mode 3, the lights, a preset, the board.
+    run({"--set", "volume1=5", "volume2=2", "mode=3", "lightColour=4", "lightBrightness=2",
+         "duckingLevel=2"});
+    run({"--mute", "1", "on"});
+    run({"--preset", "2"});
+    run({"--board", "on"});
+    engines->board.choose_volume(420);
+    ASSERT_EQ(run({"--profile", "save", "quiet"}).status, exit_status::ok);
+    EXPECT_EQ(juce::JSON::parse(run({"--status", "--json"}).text)["profile"], juce::var("quiet"));
+
+    // "loud": another set-up, another preset, the board off.
+    run({"--mute", "1", "off"});
+    run({"--set", "volume1=8", "volume2=7", "mode=1", "lightColour=2", "lightBrightness=7",
+         "duckingLevel=0"});
+    run({"--board", "off"});
+    run({"--preset", "1"});
+    engines->board.choose_volume(1000);
+    ASSERT_EQ(run({"--profile", "save", "loud"}).status, exit_status::ok);
+
+    // The device's own bytes change meanwhile: a profile never sends them back.
+    fake.device = device.back();
+    fake.device[22] = 175; // battery
+    fake.device[24] = 0;   // head state
+    fake.callback(3);
+    pump_messages();
+    ASSERT_EQ(juce::JSON::parse(run({"--status", "--json"}).text)["profile"], juce::var("loud"));
+
+    const auto records = device.size();
+    const auto blocks = fake.blocks.size();
+    told.states = 0;
+    ASSERT_EQ(run({"--profile", "quiet"}).status, exit_status::ok);
+    ASSERT_EQ(device.size(), records + 1); // one record
+    const auto& r = device.back();
+    EXPECT_EQ(r[3], 0);    // channel 1 muted
+    EXPECT_EQ(r[4], 2);    // volume2
+    EXPECT_EQ(r[0], 3);    // mode
+    EXPECT_EQ(r[17], 4);   // light colour
+    EXPECT_EQ(r[19], 2);   // brightness
+    EXPECT_EQ(r[7], 2);    // ducking
+    EXPECT_EQ(r[22], 175); // the device's own, as the device has them
+    EXPECT_EQ(r[24], 0);
+    ASSERT_EQ(fake.blocks.size(), blocks + 1); // then the preset
+    EXPECT_TRUE(engines->board.enabled);
+    EXPECT_EQ(engines->board.volume(), 420);
+    EXPECT_EQ(told.states, 1);
+    auto status = juce::JSON::parse(run({"--status", "--json"}).text);
+    EXPECT_EQ(status["profile"], juce::var("quiet"));
+    EXPECT_EQ(status["mute1"], juce::var(true));
+
+    // Applied again: nothing to send. The mute restores the level the profile keeps.
+    run({"--profile", "quiet"});
+    EXPECT_EQ(device.size(), records + 1);
+    EXPECT_EQ(fake.blocks.size(), blocks + 1);
+    run({"--mute", "1", "off"});
+    EXPECT_EQ(device.back()[3], 5);
+    EXPECT_EQ(juce::JSON::parse(run({"--status", "--json"}).text)["profile"], juce::var());
+
+    // next and previous go round from the one last applied; the list, as lines and JSON.
+    EXPECT_EQ(run({"--profiles"}).text, "quiet\nloud");
+    EXPECT_EQ(juce::JSON::parse(run({"--profiles", "--json"}).text),
+              juce::JSON::parse("[\"quiet\",\"loud\"]"));
+    run({"--profile", "next"});
+    EXPECT_EQ(juce::JSON::parse(run({"--status", "--json"}).text)["profile"], juce::var("loud"));
+    run({"--profile", "next"});
+    EXPECT_EQ(juce::JSON::parse(run({"--status", "--json"}).text)["profile"], juce::var("quiet"));
+    run({"--profile", "previous"});
+    EXPECT_EQ(juce::JSON::parse(run({"--status", "--json"}).text)["profile"], juce::var("loud"));
+}
+
+TEST_F(control_layer, profile_commands_refuse_what_cannot_be_done)
+{
+    EXPECT_EQ(run({"--profile", "save", "x"}).status, exit_status::no_device);
+    EXPECT_EQ(run({"--profile", "x"}).status, exit_status::no_device);
+    connect();
+    EXPECT_EQ(run({"--profile", "nobody"}).status, exit_status::bad_request);
+    EXPECT_EQ(run({"--profile", "next"}).status, exit_status::bad_request); // none yet
+    EXPECT_EQ(run({"--profile", "delete", "nobody"}).status, exit_status::bad_request);
+    for (auto bad : {juce::StringArray{"--profile"},
+                     {"--profile", ""},
+                     {"--profile", "save", "a\nb"},
+                     {"--profile", "save", juce::String::repeatedString("x", 101)},
+                     {"--profiles", "x"}})
+        EXPECT_EQ(run(bad).status, exit_status::bad_request) << bad.joinIntoString(" ");
+
+    // A preset gone from the library: the rest applies, and the answer says which.
+    ASSERT_EQ(run({"--profile", "save", "p"}).status, exit_status::ok);
+    auto p = *engines->profiles.find("p");
+    p.preset = "gone";
+    p.fields[0] = 2;
+    ASSERT_TRUE(engines->profiles.put(p));
+    const auto reply = run({"--profile", "p"});
+    EXPECT_EQ(reply.status, exit_status::ok);
+    EXPECT_TRUE(reply.text.contains("\"gone\"")) << reply.text;
+    EXPECT_EQ(fake.sent.back()[0], 2);
+    EXPECT_EQ(run({"--profile", "delete", "p"}).status, exit_status::ok);
+    EXPECT_EQ(run({"--profiles"}).text, "");
 }

@@ -2,6 +2,7 @@
 // file stays byte for byte, nothing is left beside it, and the failure is reported once.
 // RX40_SMALL_DISK names an empty folder on a small file system of its own (tests/small_disk.sh
 // mounts one); the test fills it.
+#include "control/profile_store.h"
 #include "platform/file_replace.h"
 #include "platform/profile_ini.h"
 #include "presets/list_file.h"
@@ -99,6 +100,18 @@ TEST_F(small_disk, a_full_disk_leaves_every_user_file_as_it_was)
              hotkey_table t;
              t.add_from_text(hotkey_text_of_many());
              return t.save(f);
+         }},
+        {"profiles.xml",
+         [](const juce::File& f)
+         {
+             profile_store store(f);
+             std::vector<profile> many(100);
+             for (size_t i = 0; i < many.size(); ++i)
+             {
+                 many[i].name = "profile " + juce::String((int)i);
+                 many[i].fields[0] = 1;
+             }
+             return store.replace_all(many, {{"*", "profile 1"}});
          }},
         {"log.log", [](const juce::File& f) { return platform::append_to_file(f, "infile:\r\nx.wav\r\n"); }},
         {"take.flac", [&](const juce::File& f) { return platform::replace_file_with_copy(f, source); }},

@@ -1,6 +1,7 @@
 // Every input that ever broke one of the readers, fed to each of them on every run: the list
-// file, the online list and the hotkey file. Files named "refused-*" must be refused whole;
-// "kept-*" files must be read, with every bad character as U+FFFD.
+// file, the online list, the hotkey file and the profiles file. Files named "refused-*" must be refused
+// whole; "kept-*" files must be read, with every bad character as U+FFFD.
+#include "control/profile_store.h"
 #include "platform/utf8_text.h"
 #include "platform/xml_input.h"
 #include "presets/https_client.h"
@@ -74,6 +75,14 @@ TEST(hostile_input, every_reader_survives_every_kept_file)
         if (refused)
         {
             EXPECT_EQ(keys.size(), 0) << name;
+        }
+
+        // The profiles file: nothing in these is a profile, and a refused one says so.
+        profile_store profiles(file);
+        EXPECT_TRUE(profiles.all().empty()) << name;
+        if (refused)
+        {
+            EXPECT_FALSE(profiles.problems().isEmpty()) << name;
         }
     }
 }

@@ -1,0 +1,164 @@
+#include "control/profile_store.h"
+#include "platform/data_folder.h"
+#include "platform/file_replace.h"
+#include "platform/utf8_text.h"
+#include "platform/xml_input.h"
+#include <algorithm>
+
+profile_store::profile_store(const juce::File& storeFile) : file(storeFile)
+{
+    if (!file.existsAsFile()) return;
+    if (file.getSize() > max_file_bytes)
+    {
+        readProblems.add(file.getFileName() + " is larger than " + juce::String(max_file_bytes >> 20) +
+                         " MB and was not read");
+        return;
+    }
+    read_text(platform::utf8_file_text(file), profiles, rules, readProblems);
+}
+
+juce::File profile_store::default_file()
+{
+    return platform::data_file("\\setting\\profiles.xml");
+}
+
+const profile* profile_store::find(const juce::String& name) const
+{
+    for (const auto& p : profiles)
+        if (p.name == name) return &p;
+    return nullptr;
+}
+
+juce::StringArray profile_store::names() const
+{
+    juce::StringArray list;
+    for (const auto& p : profiles)
+        list.add(p.name);
+    return list;
+}
+
+juce::String profile_store::text_of(const std::vector<profile>& list,
+                                    const std::vector<scene_rule>& sceneRules)
+{
+    juce::XmlElement root("profiles");
+    for (const auto& p : list)
+        root.addChildElement(p.to_xml().release());
+    for (const auto& r : sceneRules)
+    {
+        auto* e = root.createNewChildElement("scene");
+        e->setAttribute("obs", r.scene);
+        e->setAttribute("profile", r.profile);
+    }
+    return root.toString();
+}
+
+bool profile_store::read_text(const juce::String& text, std::vector<profile>& list,
+                              std::vector<scene_rule>& sceneRules, juce::StringArray& problems)
+{
+    const auto root = platform::parse_xml(text);
+    if (root == nullptr || !root->hasTagName("profiles"))
+    {
+        problems.add("the profiles file is damaged and was not read");
+        return false;
+    }
+    std::vector<profile> read;
+    std::vector<scene_rule> readRules;
+    for (auto* e : root->getChildIterator())
+    {
+        if (e->isTextElement()) continue;
+        if (e->hasTagName("scene"))
+        {
+            scene_rule r{platform::valid_text(e->getStringAttribute("obs")),
+                         platform::valid_text(e->getStringAttribute("profile"))};
+            if (r.scene.isEmpty() || r.scene.length() > 256 || !valid_profile_name(r.profile))
+                problems.add("an OBS rule without a scene or a profile was left out");
+            else if (readRules.size() < (size_t)max_profiles)
+                readRules.push_back(r);
+            continue;
+        }
+        juce::String error;
+        auto p = profile::from_xml(*e, error);
+        if (p == nullptr)
+        {
+            problems.add(error + "; left out");
+            continue;
+        }
+        auto same =
+            std::find_if(read.begin(), read.end(), [&](const profile& q) { return q.name == p->name; });
+        if (same != read.end())
+            *same = *p; // the later one holds
+        else if (read.size() < (size_t)max_profiles)
+            read.push_back(*p);
+        else
+            problems.add("more than " + juce::String(max_profiles) + " profiles: \"" + p->name +
+                         "\" left out");
+    }
+    list = std::move(read);
+    sceneRules = std::move(readRules);
+    return true;
+}
+
+bool profile_store::commit(std::vector<profile> nextProfiles, std::vector<scene_rule> nextRules)
+{
+    if (nextProfiles.size() == profiles.size() &&
+        std::equal(nextProfiles.begin(), nextProfiles.end(), profiles.begin()) && nextRules == rules)
+        return false;
+    if (!file.getParentDirectory().createDirectory() ||
+        !platform::replace_file(file, text_of(nextProfiles, nextRules)))
+        return false;
+    profiles = std::move(nextProfiles);
+    rules = std::move(nextRules);
+    listeners.call([](listener& l) { l.profiles_changed(); });
+    return true;
+}
+
+bool profile_store::put(const profile& p)
+{
+    if (!valid_profile_name(p.name)) return false;
+    auto next = profiles;
+    auto same = std::find_if(next.begin(), next.end(), [&](const profile& q) { return q.name == p.name; });
+    if (same != next.end())
+        *same = p;
+    else if (next.size() < (size_t)max_profiles)
+        next.push_back(p);
+    else
+        return false;
+    return commit(std::move(next), rules);
+}
+
+bool profile_store::remove(const juce::String& name)
+{
+    auto next = profiles;
+    next.erase(std::remove_if(next.begin(), next.end(), [&](const profile& q) { return q.name == name; }),
+               next.end());
+    return commit(std::move(next), rules);
+}
+
+bool profile_store::rename(const juce::String& from, const juce::String& to)
+{
+    if (!valid_profile_name(to) || find(to) != nullptr) return false;
+    auto next = profiles;
+    auto nextRules = rules;
+    for (auto& p : next)
+        if (p.name == from) p.name = to;
+    // The rules follow the profile.
+    for (auto& r : nextRules)
+        if (r.profile == from) r.profile = to;
+    return commit(std::move(next), std::move(nextRules));
+}
+
+bool profile_store::move(const juce::String& name, int step)
+{
+    auto next = profiles;
+    auto at = std::find_if(next.begin(), next.end(), [&](const profile& q) { return q.name == name; });
+    if (at == next.end()) return false;
+    const auto index = at - next.begin(), other = index + step;
+    if (other < 0 || other >= (long)next.size()) return false;
+    std::swap(next[(size_t)index], next[(size_t)other]);
+    return commit(std::move(next), rules);
+}
+
+bool profile_store::set_scene_rules(const std::vector<scene_rule>& newRules)
+{
+    return commit(profiles, newRules);
+}

@@ -1,0 +1,71 @@
+#pragma once
+#include "control/profile.h"
+#include "platform/listener_list.h"
+#include <vector>
+
+// An OBS scene and the profile it switches to; scene "*" stands for any other scene.
+struct scene_rule
+{
+    juce::String scene, profile;
+    bool operator==(const scene_rule& o) const { return scene == o.scene && profile == o.profile; }
+};
+
+// The profiles in their order and the OBS rules, kept in "setting\profiles.xml" of the data
+// folder: <profiles>, a <profile name="..."> element each and <scene obs="..." profile="..."/>
+// beside them. Every change is saved at once, the file replaced whole.
+class profile_store
+{
+  public:
+    struct listener
+    {
+        virtual ~listener() = default;
+        virtual void profiles_changed() = 0;
+    };
+    static constexpr int max_profiles = 500;
+    static constexpr int max_file_bytes = 4 << 20;
+
+    // Reads FILE (the data folder's by default); what was refused is in problems().
+    explicit profile_store(const juce::File& file = default_file());
+    static juce::File default_file();
+
+    void add_listener(listener* l) { listeners.add(l); }
+    void remove_listener(listener* l) { listeners.remove(l); }
+
+    const std::vector<profile>& all() const { return profiles; }
+    const std::vector<scene_rule>& scene_rules() const { return rules; }
+    const profile* find(const juce::String& name) const;
+    juce::StringArray names() const;
+    // What reading the file refused, a line each, for the user; empty when all was taken.
+    const juce::StringArray& problems() const { return readProblems; }
+
+    // Each saves the file and tells the listeners; false when nothing changed or the file could
+    // not be written (then nothing changed either).
+    // P added at the end, or in place of the one with its name.
+    bool put(const profile& p);
+    bool remove(const juce::String& name);
+    bool rename(const juce::String& from, const juce::String& to);
+    // One place up (-1) or down (+1).
+    bool move(const juce::String& name, int step);
+    bool set_scene_rules(const std::vector<scene_rule>& newRules);
+    // Everything at once (an import).
+    bool replace_all(std::vector<profile> newProfiles, std::vector<scene_rule> newRules)
+    {
+        return commit(std::move(newProfiles), std::move(newRules));
+    }
+
+    // The file's text for PROFILES and RULES, and the reading of one. Refused whole (false, the
+    // reason in PROBLEMS) when the text is damaged, hostile or too large; a bad element is left
+    // out with a line in PROBLEMS.
+    static juce::String text_of(const std::vector<profile>& profiles, const std::vector<scene_rule>& rules);
+    static bool read_text(const juce::String& text, std::vector<profile>& profiles,
+                          std::vector<scene_rule>& rules, juce::StringArray& problems);
+
+  private:
+    bool commit(std::vector<profile> nextProfiles, std::vector<scene_rule> nextRules);
+
+    juce::File file;
+    std::vector<profile> profiles;
+    std::vector<scene_rule> rules;
+    juce::StringArray readProblems;
+    listener_list<listener> listeners;
+};
