@@ -1,4 +1,5 @@
 #include "app/mytrayicon.h"
+#include "app/profile_prompts.h"
 #include "app/version_report.h"
 #include "platform/autostart.h"
 #include "platform/diagnostics.h"
@@ -92,6 +93,7 @@ juce::PopupMenu mytrayicon::tray_menu()
 {
     using platform::tr;
     juce::PopupMenu menu;
+    menu.addSubMenu(tr("配置方案", "Profiles"), profiles_menu(), control != nullptr);
     menu.addItem(1, tr("导出版本信息", "Export Version Info"));
     menu.addItem(2, tr("关于面板", "About Panel"));
     menu.addItem(4, tr("开机自动启动", "Start with the system"), true, platform::autostart_on());
@@ -105,6 +107,52 @@ juce::PopupMenu mytrayicon::tray_menu()
     menu.addSubMenu(tr("远程控制页面", "Remote page"), remote);
     menu.addItem(3, tr("退出面板", "Exit Panel"));
     return menu;
+}
+
+juce::PopupMenu mytrayicon::profiles_menu()
+{
+    using platform::tr;
+    juce::PopupMenu menu;
+    if (control == nullptr) return menu;
+    const auto names = control->lists().profiles;
+    const auto current = control->state().profile;
+    for (int i = 0; i < names.size(); ++i)
+        menu.addItem(first_profile + i, names[i], true, names[i] == current);
+    if (!names.isEmpty()) menu.addSeparator();
+    menu.addItem(9, tr("保存当前设置为...", "Save current settings as..."), control->state().connected);
+    menu.addItem(10, tr("管理...", "Manage..."), openProfiles != nullptr);
+    return menu;
+}
+
+void mytrayicon::profile_chosen(int item)
+{
+    using platform::tr;
+    if (item == 10)
+    {
+        if (openProfiles != nullptr) openProfiles();
+        return;
+    }
+    if (item == 9)
+    {
+        profile_prompts::ask_name(
+            [](const juce::String& name)
+            {
+                if (control == nullptr) return;
+                if (!control->state().connected)
+                    skin::show_tip_async(juce::MessageBoxIconType::WarningIcon,
+                                         tr("没有连接设备。", "No device is connected."));
+                else if (!control->save_profile(name))
+                    skin::show_tip_async(juce::MessageBoxIconType::WarningIcon,
+                                         tr("无法保存配置方案。", "The profile could not be saved."));
+            });
+        return;
+    }
+    const auto names = control->lists().profiles;
+    const auto name = names[item - first_profile];
+    juce::String missingPreset;
+    if (name.isNotEmpty() && control->apply_profile(name, missingPreset) && missingPreset.isNotEmpty())
+        skin::show_tip_async(juce::MessageBoxIconType::WarningIcon,
+                             profile_prompts::missing_preset_text(name, missingPreset));
 }
 
 void mytrayicon::timerCallback()
@@ -138,6 +186,8 @@ void mytrayicon::menu_chosen(int item)
         export_version_report();
     else if (item >= 5 && item <= 8 && remotePage != nullptr)
         remote_page_chosen(item);
+    else if ((item == 9 || item == 10 || item >= first_profile) && control != nullptr)
+        profile_chosen(item);
     else if (item == 4)
     {
         const bool on = !platform::autostart_on();

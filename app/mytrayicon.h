@@ -1,5 +1,6 @@
 #pragma once
 #include "app/battery_notice.h"
+#include "control/panel_control.h"
 #include "control/remote_page.h"
 #include <juce_gui_extra/juce_gui_extra.h>
 
@@ -20,11 +21,16 @@ class mytrayicon : public juce::SystemTrayIconComponent,
     void mouseEnter(const juce::MouseEvent& e) override;
     void mouseExit(const juce::MouseEvent& e) override;
     // 1 version report, 2 about box, 3 exit, 4 start with the system on or off; the remote page:
-    // 5 on or off, 6 network access on or off, 7 copy its address, 8 open it; anything else
-    // nothing.
+    // 5 on or off, 6 network access on or off, 7 copy its address, 8 open it; profiles: 9 save
+    // the settings as..., 10 manage, first_profile + N apply the Nth; anything else nothing.
     static void menu_chosen(int item);
+    static constexpr int first_profile = 1000;
     // The remote page the menu switches; null: its items are disabled.
     static void set_remote_page(remote_page* page) { remotePage = page; }
+    // The control the profiles' items go through; null: they are disabled.
+    static void set_control(panel_control* c) { control = c; }
+    // What "Manage..." opens.
+    static void set_profiles_manager(std::function<void()> open) { openProfiles = std::move(open); }
     // Its check mark read from the login entry as it is now.
     static juce::PopupMenu tray_menu();
     // True when an icon would be seen in the tray (its image is there and a tray runs), waiting
@@ -35,7 +41,11 @@ class mytrayicon : public juce::SystemTrayIconComponent,
 
   private:
     static void remote_page_chosen(int item);
+    static void profile_chosen(int item);
+    static juce::PopupMenu profiles_menu();
     inline static remote_page* remotePage = nullptr;
+    inline static panel_control* control = nullptr;
+    inline static std::function<void()> openProfiles;
     void timerCallback() override;
     void show_tooltip(const juce::String& text);
 

@@ -122,6 +122,7 @@ void PluginHostApp::initialise(const juce::String&)
     watched = statusFeed.get();
     remotePage = std::make_unique<remote_page>(engines->control);
     mytrayicon::set_remote_page(remotePage.get());
+    mytrayicon::set_control(&engines->control);
     trayIcon = std::make_unique<mytrayicon>(mainWindow.get());
     if (const auto& problem = devbridge_api::process_binding().load_problem; problem.isNotEmpty())
         juce::AlertWindow::showMessageBoxAsync(juce::MessageBoxIconType::WarningIcon,
@@ -137,6 +138,7 @@ void PluginHostApp::shutdown()
     watched = nullptr;
     statusFeed.reset();
     mytrayicon::set_remote_page(nullptr);
+    mytrayicon::set_control(nullptr);
     remotePage.reset(); // its requests wait for the message thread: before the pages go
     trayIcon.reset();   // off the notification area first
     if (engines != nullptr) engines->link.remove_listener(this);

@@ -130,8 +130,9 @@ panel_command panel_command::parse(const juce::StringArray& args)
     }
     else if (word == "--profile")
     {
-        const juce::String form = "--profile NAME|next|previous, --profile save|delete NAME";
-        if (extra == 2 && (args[1] == "save" || args[1] == "delete"))
+        const juce::String form = "--profile NAME|next|previous, --profile save|delete|apply NAME";
+        // "apply NAME" also reaches a profile named like a word of this command.
+        if (extra == 2 && (args[1] == "save" || args[1] == "delete" || args[1] == "apply"))
         {
             c.action = args[1];
             c.text = args[2];
@@ -186,6 +187,7 @@ juce::String usage_text()
            "  --board on|off|toggle       the sound board's hotkeys\n"
            "  --profile NAME|next|previous  apply a profile, or the one after or before\n"
            "  --profile save|delete NAME  save the settings now as profile NAME, or delete it\n"
+           "  --profile apply NAME        apply profile NAME, whatever its name\n"
            "  --profiles [--json]         the profiles, one a line\n"
            "  --help, --version\n"
            "Exit status: 0 done, 2 bad command or value, 3 no panel running, 4 no device connected.\n";

@@ -22,6 +22,7 @@ button:active{background:#3e9fd6}
 #note{min-height:1.2em;color:#e0c36a}
 </style></head><body>
 <h1 id="model">RX40</h1><div id="line"></div>
+<section id="s-profiles" hidden><h2 id="t-profiles"></h2><div class="grid" id="profiles"></div></section>
 <section><h2 id="t-mode"></h2><div class="grid" id="modes"></div></section>
 <section><h2 id="t-volume"></h2><div id="channels"></div></section>
 <section><h2 id="t-library"></h2><button id="prev">&#9664;</button><select id="preset"></select><button id="next">&#9654;</button></section>
@@ -30,10 +31,10 @@ button:active{background:#3e9fd6}
 <script>
 "use strict";
 const texts = {
-  zh: {mode:"模式", volume:"音量", library:"音效库", board:"音效", on:"快捷键: 开", off:"快捷键: 关", stop:"停止播放",
+  zh: {profiles:"配置方案", mode:"模式", volume:"音量", library:"音效库", board:"音效", on:"快捷键: 开", off:"快捷键: 关", stop:"停止播放",
        mute:"静音", connected:"已连接", disconnected:"未连接设备", battery:"电量", lost:"与面板的连接已断开，正在重连…",
        modes:["预设","游戏","直播","会议","唱歌","自定义"], channels:["麦克风","耳机","伴奏","监听"]},
-  en: {mode:"Mode", volume:"Volume", library:"Effect library", board:"Sound board", on:"Hotkeys: on", off:"Hotkeys: off",
+  en: {profiles:"Profiles", mode:"Mode", volume:"Volume", library:"Effect library", board:"Sound board", on:"Hotkeys: on", off:"Hotkeys: off",
        stop:"Stop", mute:"Mute", connected:"connected", disconnected:"No device connected", battery:"Battery",
        lost:"Lost the panel, reconnecting…", modes:["Preset","Game","Broadcast","Conference","Sing","Custom"],
        channels:["Microphone","Headphones","Music","Monitor"]}
@@ -57,7 +58,7 @@ function button(text, args, id) {
   return b;
 }
 function build() {
-  for (const k of ["mode", "volume", "library", "board"]) $("t-" + k).textContent = t[k];
+  for (const k of ["profiles", "mode", "volume", "library", "board"]) $("t-" + k).textContent = t[k];
   $("modes").replaceChildren(...t.modes.map((m, i) => button(m, ["--mode", String(i)], "mode" + i)));
   $("channels").replaceChildren(...t.channels.map((c, i) => {
     const d = document.createElement("div");
@@ -80,6 +81,7 @@ function render() {
   }
   $("board").textContent = s.board ? t.on : t.off;
   $("board").classList.toggle("on", !!s.board);
+  for (const b of $("profiles").children) b.classList.toggle("on", b.textContent === s.profile);
 }
 function renderLists() {
   const l = lists;
@@ -87,6 +89,10 @@ function renderLists() {
   $("preset").replaceChildren(...(l.presets || []).map((n, i) => Object.assign(document.createElement("option"), {value: i + 1, textContent: n})));
   $("preset").selectedIndex = l.preset;
   $("pads").replaceChildren(...(l.pads || []).map(p => button(p, ["--play", p])));
+  const profiles = l.profiles || [];
+  $("profiles").replaceChildren(...profiles.map((p, i) => button(p, ["--profile", "apply", p], "profile" + i)));
+  $("s-profiles").hidden = profiles.length === 0;
+  render();
 }
 $("prev").onclick = () => send(["--preset", "previous"]);
 $("next").onclick = () => send(["--preset", "next"]);

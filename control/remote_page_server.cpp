@@ -104,6 +104,8 @@ bool page_may_run(const panel_command& c)
     case panel_command::stop_sounds:
     case panel_command::board:
         return true;
+    case panel_command::profile: // applied, never saved or deleted from the page
+        return c.action == "apply";
     default:
         return false;
     }

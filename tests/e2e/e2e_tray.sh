@@ -1,8 +1,9 @@
 #!/bin/bash
 # The real panel under Xvfb with a real notification area (trayer): the icon docks, a left
-# click shows the hidden window, the menu's first item writes the version report with the
-# virtual device's information, its fourth writes the login entry that starts the panel hidden in
-# the tray (shown where no tray runs), and its last quits with the two shutdown records.
+# click shows the hidden window, the menu's second item (after the profiles) writes the version
+# report with the virtual device's information, its fourth writes the login entry that starts the
+# panel hidden in the tray (shown where no tray runs), and its last quits with the two shutdown
+# records.
 . "$(dirname "$0")/../support/e2e_lib.sh"
 e2e_prepare "$1"
 command -v trayer >/dev/null || fail "trayer is not installed"
@@ -33,7 +34,7 @@ wait_for '! window_shown' || fail "the close button did not hide the window"
 xdotool mousemove $((ix)) $((iy + 10)) click 1
 wait_for 'window_shown' || fail "a left click on the icon did not show the window"
 
-# Item 1: the report, with the virtual device's lines.
+# Item 2: the report, with the virtual device's lines.
 # The menu is a window of its own: wait for it before the keys.
 menu_shown() { [ "$(xdotool search --onlyvisible --class . 2>/dev/null | wc -l)" -gt "$windows" ]; }
 menu() {
@@ -42,7 +43,7 @@ menu() {
     wait_for 'menu_shown' || fail "the tray menu did not open"
     xdotool key "$@"
 }
-menu Down Return
+menu Down Down Return
 report=$HOME/Desktop/版本信息.txt
 wait_for '[ -s "$report" ]' || fail "no version report"
 grep -q "型号:KQ3" "$report" || fail "the report lacks the device model: $(cat "$report")"
@@ -53,7 +54,7 @@ wait_for '! xdotool search --onlyvisible --name "^提示$"' || fail "the confirm
 # The fourth item: start with the system. The entry is a valid desktop file that starts this
 # program hidden.
 entry=$HOME/.config/autostart/rx40panel.desktop
-menu Down Down Down Return
+menu Down Down Down Down Return
 wait_for '[ -s "$entry" ]' || fail "no autostart entry"
 grep -qx "Exec=\"$work/prog/rx40panel\" --hidden" "$entry" || fail "the entry does not start this program hidden: $(cat "$entry")"
 desktop-file-validate "$entry" || fail "the autostart entry is not a valid desktop file"
@@ -62,17 +63,17 @@ desktop-file-validate "$entry" || fail "the autostart entry is not a valid deskt
 # switches it off again.
 page_answers() { curl -s -o /dev/null --max-time 2 http://127.0.0.1:40440/api/state; }
 page_answers && fail "the remote page is on after a fresh install"
-menu Down Down Down Down Right Return
+menu Down Down Down Down Down Right Return
 wait_for page_answers || fail "the tray's item did not start the remote page"
 grep -q "^remotePage=1" "$work/prog/setting/set.ini" || fail "the remote page's choice was not kept"
-menu Down Down Down Down Right Return
+menu Down Down Down Down Down Right Return
 wait_for '! page_answers' || fail "the tray's item did not stop the remote page"
 grep -q "^remotePage=0" "$work/prog/setting/set.ini" || fail "the remote page's choice was not kept"
 
 # The exit item, last: quit, with the two shutdown records.
 quit_from_menu() {
     : >"$RX40_DEVSIM_LOG"
-    menu Down Down Down Down Down Return
+    menu Down Down Down Down Down Down Return
     wait_for '! kill -0 $panel' || fail "the panel did not quit from the tray menu"
     records=$(sed -n 's/^SendUIPara //p' "$RX40_DEVSIM_LOG")
     [ "$(echo "$records" | wc -l)" = 2 ] || fail "expected two shutdown records: $records"
@@ -101,7 +102,7 @@ xdotool mousemove $((ix)) $((iy + 10)) click 1
 wait_for 'window_shown' || fail "a left click on the icon did not show the window started hidden"
 
 # The item is checked now; choosing it again removes the entry.
-menu Down Down Down
+menu Down Down Down Down
 [ -n "${E2E_SHOTS:-}" ] && import -window root "$E2E_SHOTS/tray_menu_autostart.png"
 xdotool key Return
 wait_for '[ ! -e "$entry" ]' || fail "switching it off left the entry"

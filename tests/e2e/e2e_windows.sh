@@ -222,8 +222,8 @@ wait_s=15 wait_for '[ -z "$(tray_balloons)" ]' || fail "the balloon stayed"
 device_event 4 devsim battery 152
 wait_s=2 wait_for '[ -n "$(tray_balloons)" ]' && fail "the low battery balloon came again"
 
-# The tray menu. Its items, from the top: report, about, start with the system, exit (the menu
-# has no keyboard focus without a window manager, so they are clicked).
+# The tray menu. Its items, from the top: profiles, report, about, start with the system, remote
+# page, exit (the menu has no keyboard focus without a window manager, so they are clicked).
 choose_from_tray_menu() {
     local icon tx ty th
     icon=$(xwininfo -root -tree | grep '"Wine System Tray"' | grep -oE '[0-9]+x[0-9]+\+[0-9]+\+[0-9]+' | head -1)
@@ -232,13 +232,13 @@ choose_from_tray_menu() {
     press $((tx + 12)) $((ty + th - 11)) 3 # the icon: the first, on the tray's bottom row
     wait_for wine_menu || fail "the tray menu did not open"
     [ -n "${E2E_SHOTS:-}" ] && import -window root -crop "$((M_WIDTH + 40))x$((M_HEIGHT + 40))+$((M_X > 20 ? M_X - 20 : 0))+$((M_Y > 20 ? M_Y - 20 : 0))" "$E2E_SHOTS/windows_tray_menu$1.png"
-    press $((M_X + M_WIDTH / 2)) $((M_Y + M_HEIGHT * (2 * $1 - 1) / 10)) # item N of five
+    press $((M_X + M_WIDTH / 2)) $((M_Y + M_HEIGHT * (2 * $1 - 1) / 12)) # item N of six
     wait_for '! wine_menu' || fail "the tray menu stayed open"
 }
 # The exit item: the two shutdown records, and the process ends with status 0.
 quit_from_tray() {
     : >"$work/calls.log"
-    choose_from_tray_menu 5
+    choose_from_tray_menu 6
     wait_s=15 wait_for '! kill -0 $panel' || fail "the panel did not quit from the tray menu"
     wait $panel
     status=$?
@@ -248,7 +248,7 @@ run_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Run'
 login_entry() { wine reg query "$run_key" /v rx40panel 2>/dev/null | tr -d '\r' | sed -n 's/.*REG_SZ *//p'; }
 
 # Start with the system: the user's Run entry starts this program hidden.
-choose_from_tray_menu 3
+choose_from_tray_menu 4
 wait_for '[ -n "$(login_entry)" ]' || fail "no Run entry"
 entry=$(login_entry)
 [ "$entry" = "\"$(winpath "$prog/rx40panel.exe")\" --hidden" ] || fail "the Run entry is: $entry"
@@ -267,7 +267,7 @@ panel=$!
 wait_s=30 wait_for '[ "$(events_seen 3)" -gt 0 ]' || fail "the panel started at login never got the device's record"
 panel_settled
 [ -z "$(visible Tavri)" ] || fail "the window shows after a login"
-choose_from_tray_menu 3
+choose_from_tray_menu 4
 wait_for '[ -z "$(login_entry)" ]' || fail "switching it off left the Run entry"
 quit_from_tray
 

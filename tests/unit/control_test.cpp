@@ -1,4 +1,5 @@
 // The control layer on its own: the engines and the control over them, no window, no page.
+#include "app/mytrayicon.h"
 #include "app/panel_engines.h"
 #include "control/panel_commands.h"
 #include "control/status_feed.h"
@@ -323,4 +324,31 @@ TEST_F(control_layer, profile_commands_refuse_what_cannot_be_done)
     EXPECT_EQ(fake.sent.back()[0], 2);
     EXPECT_EQ(run({"--profile", "delete", "p"}).status, exit_status::ok);
     EXPECT_EQ(run({"--profiles"}).text, "");
+}
+
+TEST_F(control_layer, the_tray_lists_the_profiles_ticks_the_current_one_and_applies_a_choice)
+{
+    connect();
+    run({"--set", "mode=2"});
+    run({"--profile", "save", "two"});
+    run({"--set", "mode=5"});
+    run({"--profile", "save", "five"});
+    mytrayicon::set_control(&engines->control);
+    const auto items = []
+    {
+        juce::StringArray out;
+        const auto menu = mytrayicon::tray_menu();
+        for (juce::PopupMenu::MenuItemIterator i(menu, true); i.next();)
+            if (i.getItem().itemID >= mytrayicon::first_profile || i.getItem().itemID == 9)
+                out.add(i.getItem().text + (i.getItem().isTicked ? " *" : ""));
+        return out;
+    };
+    EXPECT_EQ(items(),
+              juce::StringArray("two", "five *", juce::String(juce::CharPointer_UTF8("保存当前设置为..."))));
+    const auto before = fake.sent.size();
+    mytrayicon::menu_chosen(mytrayicon::first_profile);
+    EXPECT_EQ(fake.sent.size(), before + 1);
+    EXPECT_EQ(fake.sent.back()[0], 2);
+    EXPECT_EQ(items()[0], "two *");
+    mytrayicon::set_control(nullptr);
 }
