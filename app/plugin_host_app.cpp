@@ -1,5 +1,6 @@
 #include "app/plugin_host_app.h"
 #include "app/locale_prompt.h"
+#include "app/profiles_window.h"
 #include "app/save_failure_notice.h"
 #include "control/panel_command.h"
 #include "control/panel_commands.h"
@@ -123,6 +124,7 @@ void PluginHostApp::initialise(const juce::String&)
     remotePage = std::make_unique<remote_page>(engines->control);
     mytrayicon::set_remote_page(remotePage.get());
     mytrayicon::set_control(&engines->control);
+    mytrayicon::set_profiles_manager([this] { profiles_window::run(engines->control, engines->profiles); });
     trayIcon = std::make_unique<mytrayicon>(mainWindow.get());
     if (const auto& problem = devbridge_api::process_binding().load_problem; problem.isNotEmpty())
         juce::AlertWindow::showMessageBoxAsync(juce::MessageBoxIconType::WarningIcon,
@@ -139,6 +141,7 @@ void PluginHostApp::shutdown()
     statusFeed.reset();
     mytrayicon::set_remote_page(nullptr);
     mytrayicon::set_control(nullptr);
+    mytrayicon::set_profiles_manager(nullptr);
     remotePage.reset(); // its requests wait for the message thread: before the pages go
     trayIcon.reset();   // off the notification area first
     if (engines != nullptr) engines->link.remove_listener(this);

@@ -98,6 +98,40 @@ bool profile_store::read_text(const juce::String& text, std::vector<profile>& li
     return true;
 }
 
+int profile_store::import_file(const juce::File& from, juce::StringArray& problems)
+{
+    if (!from.existsAsFile() || from.getSize() > max_file_bytes)
+    {
+        problems.add(from.getFileName() + ": not a profiles file (missing or too large)");
+        return 0;
+    }
+    std::vector<profile> read;
+    std::vector<scene_rule> ignored;
+    if (!read_text(platform::utf8_file_text(from), read, ignored, problems)) return 0;
+    auto next = profiles;
+    for (const auto& p : read)
+    {
+        auto same =
+            std::find_if(next.begin(), next.end(), [&](const profile& q) { return q.name == p.name; });
+        if (same != next.end())
+            *same = p;
+        else if (next.size() < (size_t)max_profiles)
+            next.push_back(p);
+    }
+    if (read.empty()) return 0;
+    // Profiles just like those kept change nothing, and are taken all the same.
+    const bool unchanged =
+        next.size() == profiles.size() && std::equal(next.begin(), next.end(), profiles.begin());
+    if (!unchanged && !commit(std::move(next), rules)) return 0;
+    return (int)read.size();
+}
+
+bool profile_store::export_profile(const juce::String& name, const juce::File& to) const
+{
+    const auto* p = find(name);
+    return p != nullptr && platform::replace_file(to, text_of({*p}, {}));
+}
+
 bool profile_store::commit(std::vector<profile> nextProfiles, std::vector<scene_rule> nextRules)
 {
     if (nextProfiles.size() == profiles.size() &&

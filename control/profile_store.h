@@ -47,6 +47,12 @@ class profile_store
     // One place up (-1) or down (+1).
     bool move(const juce::String& name, int step);
     bool set_scene_rules(const std::vector<scene_rule>& newRules);
+    // The profiles of a file written by export_profile (or a whole profiles file) added, each in
+    // place of one of its name; the count taken, the rest told in PROBLEMS. The file is read as
+    // the profiles file is.
+    int import_file(const juce::File& from, juce::StringArray& problems);
+    // Profile NAME alone in a file of the profiles file's form.
+    bool export_profile(const juce::String& name, const juce::File& to) const;
     // Everything at once (an import).
     bool replace_all(std::vector<profile> newProfiles, std::vector<scene_rule> newRules)
     {

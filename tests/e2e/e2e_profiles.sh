@@ -2,7 +2,8 @@
 # Profiles as a user meets them, with a real notification area (trayer): two saved from the tray's
 # "Save current settings as..." (the name typed, Return), then switched by an action hotkey, by
 # rx40panel --profile and by the remote page's button in chromium, each switch one record with
-# the profile's bytes at the virtual device; after a restart both are there and switch again.
+# the profile's bytes at the virtual device; after a restart both are there and switch again, also
+# from the Profiles window.
 #   e2e_profiles.sh DIST
 . "$(dirname "$0")/../support/e2e_lib.sh"
 e2e_prepare "$1"
@@ -19,13 +20,19 @@ e2e_start_hook() {
 e2e_start
 trap 'kill $tray $other $panel $xvfb 2>/dev/null; rm -rf "$work"' EXIT
 docked_icon() { xwininfo -root -tree | grep -v 100x32 | grep -E ' \+15[0-9]{2}\+[0-9]+$' | tail -1; }
-wait_for '[ -n "$(docked_icon)" ]' || fail "no icon in the tray"
-read -r ix iy <<<"$(docked_icon | grep -oE '\+[0-9]+\+[0-9]+$' | tr + ' ')"
+find_icon() {
+    wait_for '[ -n "$(docked_icon)" ]' || fail "no icon in the tray"
+    read -r ix iy <<<"$(docked_icon | grep -oE '\+[0-9]+\+[0-9]+$' | tr + ' ')"
+}
+find_icon
 panel_cmd() { "$work/prog/rx40panel" "$@"; }
 
 # The tray menu's first item is the profiles' submenu; KEYS choose in it.
 menu_shown() { [ "$(xdotool search --onlyvisible --class . 2>/dev/null | wc -l)" -gt "$windows" ]; }
 profiles_menu() {
+    # Away from the icon first, so that its tooltip is not counted as the menu.
+    xdotool mousemove 0 0
+    wait_for '[ -z "$(xdotool search --onlyvisible --name "^tooltip$" 2>/dev/null)" ]'
     windows=$(xdotool search --onlyvisible --class . 2>/dev/null | wc -l)
     xdotool mousemove "$ix" $((iy + 10)) click 3
     wait_for menu_shown || fail "the tray menu did not open"
@@ -106,9 +113,26 @@ expect_one_record "$before" "the remote page" 0=4 3=7 4=6 17=2
 kill -TERM $panel
 wait $panel 2>/dev/null
 grep -q '<profile name="Chat">' "$work/prog/setting/profiles.xml" || fail "profiles.xml: $(cat "$work/prog/setting/profiles.xml")"
+wait_for '[ -z "$(docked_icon)" ]' || fail "the icon stayed in the tray"
 e2e_launch
+find_icon # where the new one docked
 [ "$(panel_cmd --profiles)" = "$(printf 'Game\nChat')" ] || fail "after the restart: $(panel_cmd --profiles)"
 before=$(sent_count)
 panel_cmd --profile Chat || fail "--profile Chat after the restart"
 expect_one_record "$before" "--profile Chat after the restart" 0=1 3=3 4=0 17=5
+
+# "Manage...": the Profiles window lists both, the current one ticked; its Apply applies the one
+# chosen, its Close closes it.
+profiles_window() { xdotool search --onlyvisible --name '^配置方案$' 2>/dev/null | head -1; }
+profiles_menu Down Down Down Return
+wait_for '[ -n "$(profiles_window)" ]' || fail "Manage... opened no window"
+eval "$(xdotool getwindowgeometry --shell "$(profiles_window)" | sed 's/^/P_/')"
+xdotool mousemove $((P_X + 60)) $((P_Y + P_HEIGHT - 360 + 12 + 14)) click 1 # the first row: Game
+panel_settled
+[ -n "${E2E_SHOTS:-}" ] && import -window root "$E2E_SHOTS/profiles_window.png"
+before=$(sent_count)
+xdotool mousemove $((P_X + P_WIDTH - 12 - 95)) $((P_Y + P_HEIGHT - 360 + 12 + 15)) click 1 # Apply
+expect_one_record "$before" "the window's Apply" 0=4 3=7 4=6 17=2
+xdotool mousemove $((P_X + P_WIDTH - 12 - 95)) $((P_Y + P_HEIGHT - 12 - 15)) click 1 # Close
+wait_for '[ -z "$(profiles_window)" ]' || fail "the Profiles window did not close"
 echo "PASS"

@@ -1,11 +1,13 @@
 // The control layer on its own: the engines and the control over them, no window, no page.
 #include "app/mytrayicon.h"
 #include "app/panel_engines.h"
+#include "app/profiles_window.h"
 #include "control/panel_commands.h"
 #include "control/status_feed.h"
 #include "device/connected_model.h"
 #include "platform/program_settings.h"
 #include "presets/list_file.h"
+#include "tests/support/alert_watch.h"
 #include "tests/support/fake_devbridge.h"
 #include "tests/support/preset_fixtures.h"
 #include <cstring>
@@ -351,4 +353,59 @@ TEST_F(control_layer, the_tray_lists_the_profiles_ticks_the_current_one_and_appl
     EXPECT_EQ(fake.sent.back()[0], 2);
     EXPECT_EQ(items()[0], "two *");
     mytrayicon::set_control(nullptr);
+}
+
+TEST_F(control_layer, the_profiles_window_applies_renames_moves_exports_imports_and_deletes)
+{
+    connect();
+    run({"--set", "mode=2"});
+    run({"--profile", "save", "two"});
+    run({"--set", "mode=5"});
+    run({"--profile", "save", "five"});
+    profiles_panel panel(engines->control, engines->profiles);
+    auto click = [&](int button)
+    {
+        panel.button(button).triggerClick();
+        pump_messages();
+    };
+    // Nothing chosen: only saving and importing can be done.
+    EXPECT_FALSE(panel.button(0).isEnabled());
+    EXPECT_TRUE(panel.button(1).isEnabled());
+
+    panel.select(0);
+    const auto before = fake.sent.size();
+    click(0); // apply "two"
+    ASSERT_EQ(fake.sent.size(), before + 1);
+    EXPECT_EQ(fake.sent.back()[0], 2);
+
+    // Rename through its dialog: the rules follow.
+    ASSERT_TRUE(engines->profiles.set_scene_rules({{"Scene", "two"}}));
+    click(2);
+    auto* dialog = dynamic_cast<juce::AlertWindow*>(juce::Component::getCurrentlyModalComponent());
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->getTextEditorContents("name"), "two");
+    dialog->getTextEditor("name")->setText("second");
+    dialog->exitModalState(1);
+    pump_messages();
+    EXPECT_EQ(engines->profiles.names(), juce::StringArray("second", "five"));
+    EXPECT_EQ(engines->profiles.scene_rules()[0].profile, "second");
+    EXPECT_EQ(panel.selected_name(), "second");
+
+    click(5); // down
+    EXPECT_EQ(engines->profiles.names(), juce::StringArray("five", "second"));
+    EXPECT_EQ(panel.selected_row(), 1);
+    EXPECT_FALSE(panel.button(5).isEnabled());
+
+    // Export one, delete it (confirmed), import it again.
+    juce::TemporaryFile exported(".xml");
+    panel.choose_file = [&](bool) { return exported.getFile(); };
+    click(6);
+    ASSERT_TRUE(exported.getFile().existsAsFile());
+    alert_watch confirm;
+    confirm.answer(1);
+    click(3);
+    EXPECT_EQ(engines->profiles.names(), juce::StringArray("five"));
+    click(7);
+    EXPECT_EQ(engines->profiles.names(), juce::StringArray("five", "second"));
+    EXPECT_EQ(engines->profiles.find("second")->fields[0], 2);
 }
