@@ -126,6 +126,13 @@ void PluginHostApp::initialise(const juce::String&)
     mytrayicon::set_control(&engines->control);
     mytrayicon::set_profiles_manager([this] { profiles_window::run(engines->control, engines->profiles); });
     trayIcon = std::make_unique<mytrayicon>(mainWindow.get());
+    if (const auto& problems = engines->profiles.problems(); !problems.isEmpty())
+        skin::show_tip_async(
+            juce::MessageBoxIconType::WarningIcon,
+            platform::tr("配置方案文件中有无法读取的内容（原文件将另存为 ",
+                         "Part of the profiles file could not be read (the file will be kept as ") +
+                engines->profiles.unread_copy().getFileName() + platform::tr("）：\n", "):\n") +
+                problems.joinIntoString("\n").substring(0, 2000));
     if (const auto& problem = devbridge_api::process_binding().load_problem; problem.isNotEmpty())
         juce::AlertWindow::showMessageBoxAsync(juce::MessageBoxIconType::WarningIcon,
                                                platform::tr("提示", "Tip"), problem);

@@ -9,12 +9,11 @@ profile_store::profile_store(const juce::File& storeFile) : file(storeFile)
 {
     if (!file.existsAsFile()) return;
     if (file.getSize() > max_file_bytes)
-    {
         readProblems.add(file.getFileName() + " is larger than " + juce::String(max_file_bytes >> 20) +
                          " MB and was not read");
-        return;
-    }
-    read_text(platform::utf8_file_text(file), profiles, rules, readProblems);
+    else
+        read_text(platform::utf8_file_text(file), profiles, rules, readProblems);
+    keepUnread = !readProblems.isEmpty();
 }
 
 juce::File profile_store::default_file()
@@ -137,9 +136,14 @@ bool profile_store::commit(std::vector<profile> nextProfiles, std::vector<scene_
     if (nextProfiles.size() == profiles.size() &&
         std::equal(nextProfiles.begin(), nextProfiles.end(), profiles.begin()) && nextRules == rules)
         return false;
-    if (!file.getParentDirectory().createDirectory() ||
-        !platform::replace_file(file, text_of(nextProfiles, nextRules)))
-        return false;
+    if (!file.getParentDirectory().createDirectory()) return false;
+    // Nothing the user wrote is lost to a file the panel could not read.
+    if (keepUnread && file.existsAsFile())
+    {
+        if (!platform::replace_file_with_copy(unread_copy(), file)) return false;
+        keepUnread = false;
+    }
+    if (!platform::replace_file(file, text_of(nextProfiles, nextRules))) return false;
     profiles = std::move(nextProfiles);
     rules = std::move(nextRules);
     listeners.call([](listener& l) { l.profiles_changed(); });

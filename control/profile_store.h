@@ -35,8 +35,10 @@ class profile_store
     const std::vector<scene_rule>& scene_rules() const { return rules; }
     const profile* find(const juce::String& name) const;
     juce::StringArray names() const;
-    // What reading the file refused, a line each, for the user; empty when all was taken.
+    // What reading the file refused, a line each, for the user; empty when all was taken. The
+    // file as it was is kept beside it as unread_copy() before it is first replaced.
     const juce::StringArray& problems() const { return readProblems; }
+    juce::File unread_copy() const { return file.getSiblingFile(file.getFileName() + ".unread"); }
 
     // Each saves the file and tells the listeners; false when nothing changed or the file could
     // not be written (then nothing changed either).
@@ -73,5 +75,6 @@ class profile_store
     std::vector<profile> profiles;
     std::vector<scene_rule> rules;
     juce::StringArray readProblems;
+    bool keepUnread = false; // what was not read is copied aside before the file is first replaced
     listener_list<listener> listeners;
 };

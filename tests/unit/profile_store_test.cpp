@@ -112,3 +112,24 @@ TEST(profile_store, a_file_too_large_is_not_read_and_a_later_profile_of_a_name_w
     EXPECT_EQ(list[0].name, "a");
     EXPECT_EQ(list[0].fields[0], 2);
 }
+
+TEST(profile_store, a_file_not_read_is_kept_aside_before_it_is_replaced)
+{
+    juce::TemporaryFile file(".xml");
+    const juce::String damaged =
+        "<profiles><profile name='kept'><device mode='1'/></profile><profile name='x'";
+    ASSERT_TRUE(file.getFile().replaceWithText(damaged));
+    profile_store store(file.getFile());
+    ASSERT_FALSE(store.problems().isEmpty());
+    profile p;
+    p.name = "new";
+    p.fields[0] = 2;
+    ASSERT_TRUE(store.put(p));
+    EXPECT_EQ(store.unread_copy().loadFileAsString(), damaged);
+    EXPECT_EQ(profile_store(file.getFile()).names(), juce::StringArray("new"));
+    // Once: the next change keeps the copy as it is.
+    p.fields[0] = 3;
+    ASSERT_TRUE(store.put(p));
+    EXPECT_EQ(store.unread_copy().loadFileAsString(), damaged);
+    store.unread_copy().deleteFile();
+}
