@@ -1,5 +1,6 @@
 #include "app/profiles_window.h"
 #include "app/profile_prompts.h"
+#include "control/settings_backup.h"
 #include "platform/ui_language.h"
 #include "skin/tip_box.h"
 
@@ -17,12 +18,17 @@ profiles_panel::profiles_panel(panel_control& panelControl, profile_store& profi
     list.setColour(juce::ListBox::backgroundColourId, background.brighter(0.08f));
     list.setTitle(tr("配置方案", "Profiles"));
     addAndMakeVisible(list);
-    const char* const labels[][2] = {
-        {"应用", "Apply"},          {"保存当前设置为...", "Save current settings as..."},
-        {"重命名...", "Rename..."}, {"删除", "Delete"},
-        {"上移", "Move up"},        {"下移", "Move down"},
-        {"导出...", "Export..."},   {"导入...", "Import..."},
-        {"关闭", "Close"}};
+    const char* const labels[][2] = {{"应用", "Apply"},
+                                     {"保存当前设置为...", "Save current settings as..."},
+                                     {"重命名...", "Rename..."},
+                                     {"删除", "Delete"},
+                                     {"上移", "Move up"},
+                                     {"下移", "Move down"},
+                                     {"导出...", "Export..."},
+                                     {"导入...", "Import..."},
+                                     {"导出全部设置...", "Export all settings..."},
+                                     {"导入设置...", "Import settings..."},
+                                     {"关闭", "Close"}};
     for (const auto& label : labels)
     {
         auto* b = buttons.add(std::make_unique<juce::TextButton>(tr(label[0], label[1])));
@@ -33,7 +39,7 @@ profiles_panel::profiles_panel(panel_control& panelControl, profile_store& profi
     }
     store.add_listener(this);
     control.add_listener(this);
-    setSize(460, 360);
+    setSize(460, 440);
     update_buttons();
 }
 
@@ -68,7 +74,7 @@ void profiles_panel::resized()
         else
         {
             buttons[i]->setBounds(column.removeFromTop(30));
-            column.removeFromTop(i == 1 || i == 3 || i == 5 ? 12 : 4);
+            column.removeFromTop(i == 1 || i == 3 || i == 5 || i == 7 ? 12 : 4);
         }
     }
 }
@@ -165,6 +171,12 @@ void profiles_panel::buttonClicked(juce::Button* b)
         import_file();
         break;
     case 8:
+        export_settings();
+        break;
+    case 9:
+        import_settings();
+        break;
+    case 10:
         if (auto* window = getParentComponent()) window->postCommandMessage(1);
         break;
     default:
@@ -247,6 +259,34 @@ void profiles_panel::import_file()
         skin::show_tip_async(juce::MessageBoxIconType::WarningIcon,
                              tr("导入了 ", "Imported ") + juce::String(taken) +
                                  tr(" 个配置方案。\n", " profile(s).\n") + problems.joinIntoString("\n"));
+}
+
+void profiles_panel::export_settings()
+{
+    auto file = chosen_file(true);
+    if (file == juce::File()) return;
+    if (!file.hasFileExtension("xml")) file = file.withFileExtension("xml");
+    juce::String error;
+    if (!settings_backup::export_to(file, store, error))
+        skin::show_tip_async(juce::MessageBoxIconType::WarningIcon,
+                             tr("无法导出设置：", "The settings could not be exported: ") + error);
+}
+
+void profiles_panel::import_settings()
+{
+    const auto file = chosen_file(false);
+    if (file == juce::File()) return;
+    juce::String error;
+    if (settings_backup::import_from(file, store, error))
+        skin::show_tip_async(
+            juce::MessageBoxIconType::InfoIcon,
+            tr("设置已导入，原来的设置已另存于 setting "
+               "文件夹。配置方案已生效，其余设置在重新启动面板后生效。",
+               "The settings are imported; the ones they replaced are kept in the setting folder. "
+               "The profiles apply now, the rest once the panel starts again."));
+    else
+        skin::show_tip_async(juce::MessageBoxIconType::WarningIcon,
+                             tr("没有导入任何设置：", "Nothing was imported: ") + error);
 }
 
 profiles_window::profiles_window(panel_control& control, profile_store& store)

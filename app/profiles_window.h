@@ -25,7 +25,8 @@ class profiles_panel : public juce::Component,
     juce::String selected_name() const;
     void select(int row) { list.selectRow(row); }
     juce::ListBox& list_box() { return list; }
-    // The buttons in their order: apply, save, rename, delete, up, down, export, import, close.
+    // The buttons in their order: apply, save, rename, delete, up, down, export, import, export
+    // all settings, import settings, close.
     juce::TextButton& button(int index) { return *buttons[index]; }
     // What a choice of file does, for the export and import buttons (tests answer instead of a
     // chooser).
@@ -45,6 +46,8 @@ class profiles_panel : public juce::Component,
     void delete_selected();
     void export_selected();
     void import_file();
+    void export_settings();
+    void import_settings();
     juce::File chosen_file(bool forSaving);
 
     panel_control& control;

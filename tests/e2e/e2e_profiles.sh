@@ -127,11 +127,11 @@ profiles_window() { xdotool search --onlyvisible --name '^配置方案$' 2>/dev/
 profiles_menu Down Down Down Return
 wait_for '[ -n "$(profiles_window)" ]' || fail "Manage... opened no window"
 eval "$(xdotool getwindowgeometry --shell "$(profiles_window)" | sed 's/^/P_/')"
-xdotool mousemove $((P_X + 60)) $((P_Y + P_HEIGHT - 360 + 12 + 14)) click 1 # the first row: Game
+xdotool mousemove $((P_X + 60)) $((P_Y + P_HEIGHT - 440 + 12 + 14)) click 1 # the first row: Game
 panel_settled
 [ -n "${E2E_SHOTS:-}" ] && import -window root "$E2E_SHOTS/profiles_window.png"
 before=$(sent_count)
-xdotool mousemove $((P_X + P_WIDTH - 12 - 95)) $((P_Y + P_HEIGHT - 360 + 12 + 15)) click 1 # Apply
+xdotool mousemove $((P_X + P_WIDTH - 12 - 95)) $((P_Y + P_HEIGHT - 440 + 12 + 15)) click 1 # Apply
 expect_one_record "$before" "the window's Apply" 0=4 3=7 4=6 17=2
 xdotool mousemove $((P_X + P_WIDTH - 12 - 95)) $((P_Y + P_HEIGHT - 12 - 15)) click 1 # Close
 wait_for '[ -z "$(profiles_window)" ]' || fail "the Profiles window did not close"

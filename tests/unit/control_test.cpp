@@ -3,6 +3,7 @@
 #include "app/panel_engines.h"
 #include "app/profiles_window.h"
 #include "control/panel_commands.h"
+#include "control/settings_backup.h"
 #include "control/status_feed.h"
 #include "device/connected_model.h"
 #include "platform/program_settings.h"
@@ -408,4 +409,72 @@ TEST_F(control_layer, the_profiles_window_applies_renames_moves_exports_imports_
     click(7);
     EXPECT_EQ(engines->profiles.names(), juce::StringArray("five", "second"));
     EXPECT_EQ(engines->profiles.find("second")->fields[0], 2);
+}
+
+TEST_F(control_layer, all_settings_go_to_one_file_and_come_back_only_whole)
+{
+    connect();
+    platform::write_sset("texiaoVol", "420");
+    platform::write_sset("obsPassword", "secret");
+    platform::write_sset("remoteToken", "0123456789abcdef0123456789abcdef");
+    hotkey_table keys;
+    keys.set_action(hotkey::keypad(7), "--profile one");
+    ASSERT_TRUE(keys.save(hotkey_table::default_file()));
+    run({"--set", "mode=2"});
+    run({"--profile", "save", "one"});
+    ASSERT_TRUE(engines->profiles.set_scene_rules({{"Game", "one"}}));
+
+    juce::TemporaryFile backup(".xml");
+    juce::String error;
+    ASSERT_TRUE(settings_backup::export_to(backup.getFile(), engines->profiles, error)) << error;
+    const auto text = backup.getFile().loadFileAsString();
+    EXPECT_FALSE(text.contains("secret"));
+    EXPECT_FALSE(text.contains("0123456789abcdef"));
+
+    // Everything changed meanwhile, the secrets too.
+    platform::write_sset("texiaoVol", "10");
+    platform::write_sset("obsPassword", "other");
+    ASSERT_TRUE(hotkey_table::default_file().replaceWithText("<hotkey></hotkey>"));
+    run({"--profile", "delete", "one"});
+    const auto settingFolder = platform::settings_file().getParentDirectory();
+    for (auto& f : settingFolder.findChildFiles(juce::File::findDirectories, false, "before-import-*"))
+        f.deleteRecursively();
+
+    // Damaged or foreign backups change nothing.
+    const char* refused[] = {
+        "<rx40backup version='2'/>",
+        "<other version='1'/>",
+        "<rx40backup version='1'><settings><set section='sset' key='a b' value='1'/></settings></rx40backup>",
+        "<rx40backup version='1'><settings><set section='sset' key='a' "
+        "value='x&#10;y'/></settings></rx40backup>",
+        "<rx40backup version='1'><settings><set section='sset' key='obsPassword' "
+        "value='x'/></settings></rx40backup>",
+        "<rx40backup version='1'><profiles><profile name='p'><device "
+        "mode='9'/></profile></profiles></rx40backup>",
+        "<rx40backup version='1'><script/></rx40backup>",
+        "<rx40backup version='1'><settings><set section='sset' key='texiaoVol' value='5'/>"};
+    for (auto bad : refused)
+    {
+        juce::TemporaryFile f(".xml");
+        ASSERT_TRUE(f.getFile().replaceWithText(bad));
+        EXPECT_FALSE(settings_backup::import_from(f.getFile(), engines->profiles, error)) << bad;
+        EXPECT_EQ(platform::read_sset("texiaoVol", 0), 10) << bad;
+    }
+    EXPECT_TRUE(
+        settingFolder.findChildFiles(juce::File::findDirectories, false, "before-import-*").isEmpty());
+
+    ASSERT_TRUE(settings_backup::import_from(backup.getFile(), engines->profiles, error)) << error;
+    EXPECT_EQ(platform::read_sset("texiaoVol", 0), 420);
+    EXPECT_EQ(platform::read_sset_text("obsPassword"), "other"); // the machine's own
+    hotkey_table after;
+    after.load();
+    EXPECT_EQ(after.action_of(hotkey::keypad(7)), "--profile one");
+    EXPECT_EQ(engines->profiles.names(), juce::StringArray("one"));
+    EXPECT_EQ(engines->profiles.scene_rules().size(), 1u);
+    // What it replaced is kept.
+    const auto kept = settingFolder.findChildFiles(juce::File::findDirectories, false, "before-import-*");
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_TRUE(kept[0].getChildFile("hotkey.xml").loadFileAsString().contains("<hotkey></hotkey>"));
+    kept[0].deleteRecursively();
+    hotkey_table::default_file().deleteFile();
 }

@@ -83,6 +83,7 @@ TEST_F(small_disk, a_full_disk_leaves_every_user_file_as_it_was)
     {
         const char* file;
         std::function<bool(const juce::File&)> write;
+        const char* reported = nullptr; // the file the failure names, when not FILE
     } writers[] = {
         {"set.ini",
          [](const juce::File& f) { return platform::write_private_profile_string("sset", "mode", "3", f); }},
@@ -112,7 +113,9 @@ TEST_F(small_disk, a_full_disk_leaves_every_user_file_as_it_was)
                  many[i].fields[0] = 1;
              }
              return store.replace_all(many, {{"*", "profile 1"}});
-         }},
+         },
+         // The old file is no profiles file: it is to be kept aside first, and that fails.
+         "profiles.xml.unread"},
         {"log.log", [](const juce::File& f) { return platform::append_to_file(f, "infile:\r\nx.wav\r\n"); }},
         {"take.flac", [&](const juce::File& f) { return platform::replace_file_with_copy(f, source); }},
         {"imported.mp3", [&](const juce::File& f) { return platform::replace_file_with_copy(f, source); }},
@@ -139,7 +142,7 @@ TEST_F(small_disk, a_full_disk_leaves_every_user_file_as_it_was)
             const auto file = folder.getChildFile(w.file);
             EXPECT_FALSE(w.write(file)) << what;
             EXPECT_EQ(bytes_of(file), before[(int)i]) << what;
-            EXPECT_EQ(reported, juce::StringArray(w.file)) << what;
+            EXPECT_EQ(reported, juce::StringArray(w.reported != nullptr ? w.reported : w.file)) << what;
             EXPECT_EQ(names(), namesBefore) << what; // no half-written file left beside it
         }
     }
