@@ -123,6 +123,16 @@ void PluginHostApp::initialise(const juce::String&)
     watched = statusFeed.get();
     remotePage = std::make_unique<remote_page>(engines->control);
     mytrayicon::set_remote_page(remotePage.get());
+    awaySwitch = std::make_shared<away_switch>(engines->control);
+    sessionEvents = platform::session_events::start(
+        [weak = std::weak_ptr<away_switch>(awaySwitch)](platform::session_events::kind what)
+        {
+            juce::MessageManager::callAsync(
+                [weak, what]
+                {
+                    if (auto sw = weak.lock()) sw->happened(what);
+                });
+        });
     mytrayicon::set_control(&engines->control);
     mytrayicon::set_profiles_manager([this] { profiles_window::run(engines->control, engines->profiles); });
     trayIcon = std::make_unique<mytrayicon>(mainWindow.get());
@@ -146,6 +156,8 @@ void PluginHostApp::shutdown()
     singleInstance.reset();
     watched = nullptr;
     statusFeed.reset();
+    sessionEvents.reset();
+    awaySwitch.reset();
     mytrayicon::set_remote_page(nullptr);
     mytrayicon::set_control(nullptr);
     mytrayicon::set_profiles_manager(nullptr);

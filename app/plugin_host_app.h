@@ -2,6 +2,7 @@
 #include "app/main_host_window.h"
 #include "app/mytrayicon.h"
 #include "app/panel_engines.h"
+#include "control/away_switch.h"
 #include "control/command_channel.h"
 #include "control/remote_page.h"
 #include "control/status_feed.h"
@@ -53,6 +54,8 @@ class PluginHostApp : public juce::JUCEApplication, private device_link::listene
     std::unique_ptr<MainHostWindow> mainWindow;
     std::unique_ptr<mytrayicon> trayIcon;
     std::unique_ptr<remote_page> remotePage;
+    std::shared_ptr<away_switch> awaySwitch;
+    std::unique_ptr<platform::session_events> sessionEvents; // ended before the switch it tells
     std::unique_ptr<platform::single_instance> singleInstance;
     std::unique_ptr<juce::Timer> repaintPump; // where the system needs one (Wine)
 };

@@ -1,5 +1,6 @@
 #include "app/profiles_window.h"
 #include "app/profile_prompts.h"
+#include "control/away_switch.h"
 #include "control/settings_backup.h"
 #include "platform/ui_language.h"
 #include "skin/tip_box.h"
@@ -37,6 +38,17 @@ profiles_panel::profiles_panel(panel_control& panelControl, profile_store& profi
         b->addListener(this);
         addAndMakeVisible(b);
     }
+    awayLabel.setText(tr("锁屏或睡眠时：", "On lock or sleep:"), juce::dontSendNotification);
+    awayLabel.setColour(juce::Label::textColourId, text);
+    addAndMakeVisible(awayLabel);
+    awayChoice.setTitle(tr("锁屏或睡眠时应用的配置方案", "The profile applied on lock or sleep"));
+    awayChoice.onChange = [this]
+    {
+        if (awayChoice.getSelectedId() > 0)
+            away_switch::choose(awayChoice.getSelectedId() == 1 ? juce::String() : awayChoice.getText());
+    };
+    addAndMakeVisible(awayChoice);
+    fill_away_choice();
     store.add_listener(this);
     control.add_listener(this);
     setSize(460, 440);
@@ -65,6 +77,10 @@ void profiles_panel::resized()
     auto area = getLocalBounds().reduced(12);
     auto column = area.removeFromRight(190);
     area.removeFromRight(10);
+    auto away = area.removeFromBottom(28);
+    area.removeFromBottom(8);
+    awayLabel.setBounds(away.removeFromLeft(110));
+    awayChoice.setBounds(away);
     list.setBounds(area);
     for (int i = 0; i < buttons.size(); ++i)
     {
@@ -119,6 +135,18 @@ void profiles_panel::profiles_changed()
     list.selectRow(store.names().indexOf(name)); // the same profile, wherever it went
     list.repaint();
     update_buttons();
+    fill_away_choice();
+}
+
+void profiles_panel::fill_away_choice()
+{
+    awayChoice.clear(juce::dontSendNotification);
+    awayChoice.addItem(tr("不切换", "Nothing"), 1);
+    const auto names = store.names();
+    for (int i = 0; i < names.size(); ++i)
+        awayChoice.addItem(names[i], i + 2);
+    const int chosen = names.indexOf(away_switch::chosen_profile());
+    awayChoice.setSelectedId(chosen >= 0 ? chosen + 2 : 1, juce::dontSendNotification);
 }
 
 void profiles_panel::update_buttons()
@@ -208,12 +236,19 @@ void profiles_panel::rename_selected()
         [this, from](const juce::String& to)
         {
             if (to == from) return;
-            if (!store.rename(from, to))
+            const bool taken = store.find(to) != nullptr;
+            // The profile for being away keeps being it under its new name.
+            const bool away = away_switch::chosen_profile() == from;
+            if (!taken && store.rename(from, to))
+            {
+                if (away) away_switch::choose(to);
+                fill_away_choice();
+            }
+            else
                 skin::show_tip_async(
                     juce::MessageBoxIconType::WarningIcon,
-                    store.find(to) != nullptr
-                        ? tr("已有同名的配置方案。", "There is a profile of that name already.")
-                        : tr("无法保存配置方案。", "The profile could not be saved."));
+                    taken ? tr("已有同名的配置方案。", "There is a profile of that name already.")
+                          : tr("无法保存配置方案。", "The profile could not be saved."));
             list.selectRow(store.names().indexOf(to));
         },
         from);
@@ -225,7 +260,11 @@ void profiles_panel::delete_selected()
     if (name.isEmpty()) return;
     if (skin::ask_yes_no_cancel(tr("删除配置方案“", "Delete the profile \"") + name + tr("”？", "\"?")) != 1)
         return;
-    control.delete_profile(name);
+    if (control.delete_profile(name) && away_switch::chosen_profile() == name)
+    {
+        away_switch::choose({});
+        fill_away_choice();
+    }
 }
 
 juce::File profiles_panel::chosen_file(bool forSaving)

@@ -28,6 +28,8 @@ class profiles_panel : public juce::Component,
     // The buttons in their order: apply, save, rename, delete, up, down, export, import, export
     // all settings, import settings, close.
     juce::TextButton& button(int index) { return *buttons[index]; }
+    // The profile for being away (locked or asleep): item 1 none, then the profiles in order.
+    juce::ComboBox& away_choice() { return awayChoice; }
     // What a choice of file does, for the export and import buttons (tests answer instead of a
     // chooser).
     std::function<juce::File(bool forSaving)> choose_file;
@@ -41,6 +43,7 @@ class profiles_panel : public juce::Component,
     void profiles_changed() override;
     void state_changed() override { list.repaint(); }
     void update_buttons();
+    void fill_away_choice();
     void apply_selected();
     void rename_selected();
     void delete_selected();
@@ -54,6 +57,8 @@ class profiles_panel : public juce::Component,
     profile_store& store;
     flat_look buttonLook; // declared before the buttons: it outlives them
     juce::ListBox list;
+    juce::Label awayLabel;
+    juce::ComboBox awayChoice;
     juce::OwnedArray<juce::TextButton> buttons;
 };
 

@@ -137,12 +137,23 @@ bool engine_control::apply_profile(const juce::String& name, juce::String& missi
     if (p == nullptr) return false;
     const auto chosen = *p; // applying tells listeners, who may change the store
     lastProfile = chosen.name;
+    missingPreset = applied(chosen).missingPreset;
+    return true;
+}
+
+void engine_control::apply_settings(const profile& settings)
+{
+    applied(settings);
+}
+
+profile_engine::outcome engine_control::applied(const profile& settings)
+{
     applying = true;
-    missingPreset = profileEngine.apply(chosen).missingPreset;
+    const auto done = profileEngine.apply(settings);
     applying = false;
     check_state();
     check_lists();
-    return true;
+    return done;
 }
 
 bool engine_control::save_profile(const juce::String& name)

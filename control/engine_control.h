@@ -34,6 +34,8 @@ class engine_control : public panel_control,
     bool save_profile(const juce::String& name) override;
     bool delete_profile(const juce::String& name) override;
     juce::String last_profile() const override { return lastProfile; }
+    profile settings_now() const override { return profileEngine.capture({}); }
+    void apply_settings(const profile& settings) override;
 
   private:
     void device_event_happened(const device_event& event) override;
@@ -50,6 +52,8 @@ class engine_control : public panel_control,
     void action_key_pressed(const juce::StringArray& commandLine) override;
     void check_state();
     void check_lists();
+    // Its steps told to the listeners as one change.
+    profile_engine::outcome applied(const profile& settings);
 
     sound_controls& sound;
     device_link& link;

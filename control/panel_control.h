@@ -1,4 +1,5 @@
 #pragma once
+#include "control/profile.h"
 #include "device/ui_para.h"
 #include "platform/listener_list.h"
 #include <array>
@@ -77,6 +78,9 @@ class panel_control
     // the name is not one a profile can have or the file could not be written.
     virtual bool save_profile(const juce::String& name) = 0;
     virtual bool delete_profile(const juce::String& name) = 0;
+    // The settings now as an unnamed profile, and such a profile applied as a named one is.
+    virtual profile settings_now() const = 0;
+    virtual void apply_settings(const profile& settings) = 0;
     // The profile last applied (empty when none was), for stepping through them.
     virtual juce::String last_profile() const = 0;
 

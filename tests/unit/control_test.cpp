@@ -2,6 +2,7 @@
 #include "app/mytrayicon.h"
 #include "app/panel_engines.h"
 #include "app/profiles_window.h"
+#include "control/away_switch.h"
 #include "control/panel_commands.h"
 #include "control/settings_backup.h"
 #include "control/status_feed.h"
@@ -477,4 +478,39 @@ TEST_F(control_layer, all_settings_go_to_one_file_and_come_back_only_whole)
     EXPECT_TRUE(kept[0].getChildFile("hotkey.xml").loadFileAsString().contains("<hotkey></hotkey>"));
     kept[0].deleteRecursively();
     hotkey_table::default_file().deleteFile();
+}
+
+TEST_F(control_layer, away_the_chosen_profile_applies_and_what_was_set_before_comes_back)
+{
+    using events = platform::session_events;
+    connect();
+    run({"--set", "volume1=0"});
+    run({"--profile", "save", "muted"});
+    run({"--set", "volume1=6", "mode=2"});
+    away_switch away(engines->control);
+
+    // None chosen (a fresh set.ini): nothing happens.
+    auto records = fake.sent.size();
+    away.happened(events::locked);
+    away.happened(events::unlocked);
+    EXPECT_EQ(fake.sent.size(), records);
+
+    away_switch::choose("muted");
+    away.happened(events::locked); // one record, the profile's
+    ASSERT_EQ(fake.sent.size(), records + 1);
+    EXPECT_EQ(fake.sent.back()[3], 0);
+    away.happened(events::sleeping); // already away
+    away.happened(events::woken);    // still locked
+    EXPECT_EQ(fake.sent.size(), records + 1);
+    away.happened(events::unlocked); // back as before
+    ASSERT_EQ(fake.sent.size(), records + 2);
+    EXPECT_EQ(fake.sent.back()[3], 6);
+    EXPECT_EQ(fake.sent.back()[0], 2);
+    EXPECT_EQ(juce::JSON::parse(run({"--status", "--json"}).text)["profile"], juce::var());
+
+    // Sleep alone does the same.
+    away.happened(events::sleeping);
+    away.happened(events::woken);
+    EXPECT_EQ(fake.sent.size(), records + 4);
+    EXPECT_EQ(fake.sent.back()[3], 6);
 }

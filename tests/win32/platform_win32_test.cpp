@@ -5,6 +5,7 @@
 #include "platform/dynamic_library.h"
 #include "platform/keyboard_hook.h"
 #include "platform/program_folder.h"
+#include "platform/session_events.h"
 #include "platform/system_info.h"
 #include "platform/system_language.h"
 #include "recorder/mp3_export.h"
@@ -18,6 +19,7 @@
 
 // Windows' own header last: its macros must not reach the others.
 #include <windows.h>
+#include <wtsapi32.h>
 
 namespace
 {
@@ -328,4 +330,33 @@ TEST(autostart, the_run_entry_as_it_is_in_the_registry)
     ASSERT_TRUE(platform::set_autostart(false, program));
     EXPECT_FALSE(platform::autostart_on());
     EXPECT_TRUE(platform::set_autostart(false, program));
+}
+
+// What the system sends the hidden window, sent here by hand: Wine sends none of it (its
+// session notifications are a stub, and the host's sleep is not broadcast).
+TEST(session_events, the_hidden_window_tells_lock_sleep_wake_and_unlock)
+{
+    using k = platform::session_events;
+    std::mutex lock;
+    std::vector<k::kind> told;
+    auto events = platform::session_events::start(
+        [&](k::kind what)
+        {
+            std::lock_guard<std::mutex> g(lock);
+            told.push_back(what);
+        });
+    ASSERT_NE(events, nullptr);
+    HWND window = FindWindowW(L"rx40panel session events", nullptr);
+    ASSERT_NE(window, nullptr);
+    SendMessageW(window, WM_WTSSESSION_CHANGE, WTS_SESSION_LOCK, 0);
+    SendMessageW(window, WM_POWERBROADCAST, PBT_APMSUSPEND, 0);
+    SendMessageW(window, WM_POWERBROADCAST, PBT_APMRESUMEAUTOMATIC, 0);
+    SendMessageW(window, WM_WTSSESSION_CHANGE, WTS_SESSION_UNLOCK, 0);
+    SendMessageW(window, WM_WTSSESSION_CHANGE, WTS_CONSOLE_CONNECT, 0); // not one of ours
+    {
+        std::lock_guard<std::mutex> g(lock);
+        EXPECT_EQ(told, (std::vector<k::kind>{k::locked, k::sleeping, k::woken, k::unlocked}));
+    }
+    events.reset();
+    EXPECT_EQ(FindWindowW(L"rx40panel session events", nullptr), nullptr);
 }
