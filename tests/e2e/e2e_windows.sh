@@ -6,7 +6,8 @@
 # second start shows the first window, starts with arguments control it (and a silent caller
 # holds up nobody), the tray shows a wireless unit's battery and its low battery balloon once, and
 # the tray menu's exit leaves the shutdown records, and its "start with the system" writes the
-# Run entry that starts the panel hidden in the tray, and removes it again.
+# Run entry that starts the panel hidden in the tray, and removes it again; two profiles saved
+# and switched by an action key, the remote page and the command line, kept for the next start.
 #   e2e_windows.sh DIST SERVER_EXE CERT_DIR SILENT_CALLER_EXE   (run by tools/test-windows.sh:
 #   DISPLAY and WINEPREFIX set, a persistent wineserver running)
 set -u
@@ -42,7 +43,7 @@ printf '[sset]\r\ntexiaofast=1\r\nremotePage=1\r\n' >"$prog/setting/set.ini"
 printf '<?xml version="1.0" encoding="UTF - 8"?><hotkey><item file="4.jklamA"  key="6356992" />%s%s%s</hotkey>' \
     '<pad file="4.jklamA">volume=40</pad><mode file="4.jklamA">toggle</mode>' \
     '<action key="6422528">--mute 1 toggle</action><action key="6619136">--mode 3</action>' \
-    '<action key="6684672">--stop-sounds</action>' >"$prog/setting/hotkey.xml"
+    '<action key="6684672">--stop-sounds</action><action key="6750208">--profile Game</action>' >"$prog/setting/hotkey.xml"
 
 "$server_exe" "$certs/server.pem" "$certs/server.key" "$here/../data/online_list.xml" "$work/port" \
     >"$work/server.out" 2>&1 &
@@ -192,6 +193,32 @@ got=$(devsim log | grep '^SendUIParaP12')
 run 2 --bogus
 run 2 --set volume1=9
 run 2 --set linkState=0
+
+# Profiles: two saved, then switched by keypad 7's action, the remote page and --profile, each
+# one record with the profile's bytes; a start at login below still has them.
+byte_hex() { last_record | cut -c$(($1 * 2 + 1))-$(($1 * 2 + 2)); }
+run 0 --profile save Game # mode 4, volume1 5
+run 0 --set mode=1 volume1=3
+run 0 --mute 2 toggle
+run 0 --profile save Chat
+run 0 --profiles
+[ "$out" = "$(printf 'Game\nChat')" ] || fail "profiles: $out"
+switched() { # WHAT MODE VOLUME1 VOLUME2: one record more than before, holding these
+    wait_for '[ "$(devsim log | grep -c "^SendUIPara ")" -gt "$records" ]' || fail "$1 sent nothing"
+    panel_settled
+    [ "$(devsim log | grep -c "^SendUIPara ")" = $((records + 1)) ] || fail "$1: not one record: $(devsim log)"
+    [ "$(byte_hex 0)$(byte_hex 3)$(byte_hex 4)" = "$2$3$4" ] || fail "$1: $(last_record)"
+    records=$((records + 1))
+}
+records=$(devsim log | grep -c "^SendUIPara ")
+xdotool windowfocus "$(visible Tavri | head -1)" 2>/dev/null
+xdotool key KP_7
+switched "keypad 7" 04 05 06
+curl -s -X POST --data '["--profile", "apply", "Chat"]' $page/api/command | jq -e '.status == 0' >/dev/null ||
+    fail "the page's profile failed"
+switched "the remote page" 01 03 00
+run 0 --profile Game
+switched "--profile Game" 04 05 06
 # A caller that connects and never writes: the next one is answered at once.
 wine "$silent_caller" >"$work/silent.out" 2>&1 &
 silent=$!
@@ -267,6 +294,8 @@ panel=$!
 wait_s=30 wait_for '[ "$(events_seen 3)" -gt 0 ]' || fail "the panel started at login never got the device's record"
 panel_settled
 [ -z "$(visible Tavri)" ] || fail "the window shows after a login"
+run 0 --profiles
+[ "$out" = "$(printf 'Game\nChat')" ] || fail "profiles after a new start: $out"
 choose_from_tray_menu 4
 wait_for '[ -z "$(login_entry)" ]' || fail "switching it off left the Run entry"
 quit_from_tray
