@@ -32,7 +32,8 @@ profile full_profile(const juce::String& name)
 TEST(profile_store, what_is_saved_is_read_back_whole_in_its_order)
 {
     juce::TemporaryFile file(".xml");
-    std::vector<profile> saved{full_profile("Game 🎮 \"1\" <a&b>"), full_profile("just chatting")};
+    std::vector<profile> saved{full_profile(juce::CharPointer_UTF8("Game 🎮 \"1\" <a&b>")),
+                               full_profile("just chatting")};
     saved[1].preset.clear();
     saved[1].muteRestore[0] = profile::unset;
     saved[1].fields[3] = 8;
