@@ -8,9 +8,9 @@ namespace profile_prompts
 void ask_name(std::function<void(const juce::String&)> done, const juce::String& initial)
 {
     using platform::tr;
-    auto window = std::make_unique<juce::AlertWindow>(tr("保存配置方案", "Save profile"),
-                                                      tr("配置方案名称：", "The profile's name:"),
-                                                      juce::MessageBoxIconType::NoIcon);
+    auto window = std::make_unique<juce::AlertWindow>(
+        initial.isEmpty() ? tr("保存配置方案", "Save profile") : tr("重命名配置方案", "Rename profile"),
+        tr("配置方案名称：", "The profile's name:"), juce::MessageBoxIconType::NoIcon);
     window->addTextEditor("name", initial);
     window->addButton(tr("确定", "OK"), 1, juce::KeyPress(juce::KeyPress::returnKey));
     window->addButton(tr("取消", "Cancel"), 0, juce::KeyPress(juce::KeyPress::escapeKey));
