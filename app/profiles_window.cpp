@@ -173,8 +173,9 @@ void profiles_panel::buttonClicked(juce::Button* b)
         break;
     case 1:
         profile_prompts::ask_name(
-            [this](const juce::String& newName)
+            [this, self = juce::Component::SafePointer<profiles_panel>(this)](const juce::String& newName)
             {
+                if (self == nullptr) return; // the window was closed meanwhile
                 if (!control.save_profile(newName))
                     skin::show_tip_async(juce::MessageBoxIconType::WarningIcon,
                                          tr("无法保存配置方案。", "The profile could not be saved."));
@@ -233,9 +234,9 @@ void profiles_panel::rename_selected()
     const auto from = selected_name();
     if (from.isEmpty()) return;
     profile_prompts::ask_name(
-        [this, from](const juce::String& to)
+        [this, from, self = juce::Component::SafePointer<profiles_panel>(this)](const juce::String& to)
         {
-            if (to == from) return;
+            if (self == nullptr || to == from) return;
             const bool taken = store.find(to) != nullptr;
             // The profile for being away keeps being it under its new name.
             const bool away = away_switch::chosen_profile() == from;
