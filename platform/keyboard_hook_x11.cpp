@@ -8,6 +8,7 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XInput2.h>
 #include <X11/keysym.h>
+#include <atomic>
 #include <cerrno>
 #include <fcntl.h>
 #include <juce_core/juce_core.h>
@@ -36,6 +37,10 @@ struct x11_hook : juce::Thread
     int repeatKey = 0;
     juce::uint32 nextRepeat = 0;
     int wake[2] = {-1, -1}; // written to stop the thread
+    // The X server went away: this thread stops instead of ending the process. Xlib's own ending
+    // (exit) is left to the framework's connection, on the message thread: two threads running
+    // exit's handlers at once crashed at a logout.
+    std::atomic<bool> lost{false};
 
     x11_hook() : juce::Thread("hotkeythread") {}
     ~x11_hook() override
@@ -133,11 +138,12 @@ void x11_hook::read_events()
 
 void x11_hook::run()
 {
-    while (!threadShouldExit())
+    while (!threadShouldExit() && !lost)
     {
         {
             std::lock_guard<std::mutex> g(displayLock);
             read_events(); // first: a release already there ends the repeat
+            if (lost) break;
             if (repeatKey != 0 && (juce::int32)(juce::Time::getMillisecondCounter() - nextRepeat) >= 0)
             {
                 nextRepeat += repeatInterval;
@@ -185,6 +191,8 @@ hook_handle set_keyboard_hook(keyboard_hook_proc proc)
     // Owned by the handle, as an HHOOK owns its hook; unhook_keyboard frees it.
     auto h = std::make_unique<x11_hook>();
     h->display = d;
+    XSetIOErrorExitHandler(
+        d, [](Display*, void* hook) { static_cast<x11_hook*>(hook)->lost = true; }, h.get());
     h->xiOpcode = opcode;
     h->xkbEventBase = xkbEvent;
     h->proc = proc;
@@ -213,7 +221,8 @@ void unhook_keyboard(hook_handle hook)
     h->signalThreadShouldExit();
     h->poke();
     h->stopThread(-1);
-    XCloseDisplay(h->display);
+    // A connection whose server has gone is left as it is: closing it waits forever.
+    if (!h->lost) XCloseDisplay(h->display);
 }
 
 bool async_key_down(int virtualKey)
