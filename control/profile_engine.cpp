@@ -49,7 +49,7 @@ profile_engine::outcome profile_engine::apply(const profile& p)
     outcome done;
     if (sound.device().is_connected())
     {
-        done.recordSent = sound.apply_setup(p.fields, p.muteRestore);
+        sound.apply_setup(p.fields, p.muteRestore);
         // Wireless units have no effect library.
         if (p.preset.isNotEmpty() && connected_model_kind() != 2)
         {
@@ -57,7 +57,7 @@ profile_engine::outcome profile_engine::apply(const profile& p)
             if (index < 0)
                 done.missingPreset = p.preset;
             else if (library.sent_name() != p.preset)
-                done.presetSent = library.apply_entry(index);
+                library.apply_entry(index);
         }
     }
     if (p.board != profile::unset && (p.board == 1) != board.enabled) board.set_enabled(p.board == 1);

@@ -19,8 +19,6 @@ class profile_engine
 
     struct outcome
     {
-        bool recordSent = false;
-        bool presetSent = false;
         juce::String missingPreset; // named by the profile, not in the library
     };
     // One change transaction for the record (none when nothing differs; none without a device),

@@ -5,6 +5,28 @@
 #include "platform/xml_input.h"
 #include <algorithm>
 
+namespace
+{
+// P in place of the profile of its name, else after the others; false when the list is full.
+bool add_or_replace(std::vector<profile>& list, const profile& p)
+{
+    auto same = std::find_if(list.begin(), list.end(), [&](const profile& q) { return q.name == p.name; });
+    if (same != list.end())
+        *same = p;
+    else if (list.size() < (size_t)profile_store::max_profiles)
+        list.push_back(p);
+    else
+        return false;
+    return true;
+}
+
+juce::String too_many(const profile& p)
+{
+    return "more than " + juce::String(profile_store::max_profiles) + " profiles: \"" + p.name +
+           "\" left out";
+}
+} // namespace
+
 profile_store::profile_store(const juce::File& storeFile) : file(storeFile)
 {
     if (!file.existsAsFile()) return;
@@ -82,15 +104,7 @@ bool profile_store::read_text(const juce::String& text, std::vector<profile>& li
             problems.add(error + "; left out");
             continue;
         }
-        auto same =
-            std::find_if(read.begin(), read.end(), [&](const profile& q) { return q.name == p->name; });
-        if (same != read.end())
-            *same = *p; // the later one holds
-        else if (read.size() < (size_t)max_profiles)
-            read.push_back(*p);
-        else
-            problems.add("more than " + juce::String(max_profiles) + " profiles: \"" + p->name +
-                         "\" left out");
+        if (!add_or_replace(read, *p)) problems.add(too_many(*p)); // a later one of a name holds
     }
     list = std::move(read);
     sceneRules = std::move(readRules);
@@ -108,21 +122,17 @@ int profile_store::import_file(const juce::File& from, juce::StringArray& proble
     std::vector<scene_rule> ignored;
     if (!read_text(platform::utf8_file_text(from), read, ignored, problems)) return 0;
     auto next = profiles;
+    int taken = 0;
     for (const auto& p : read)
     {
-        auto same =
-            std::find_if(next.begin(), next.end(), [&](const profile& q) { return q.name == p.name; });
-        if (same != next.end())
-            *same = p;
-        else if (next.size() < (size_t)max_profiles)
-            next.push_back(p);
+        if (add_or_replace(next, p))
+            ++taken;
+        else
+            problems.add(too_many(p));
     }
-    if (read.empty()) return 0;
     // Profiles just like those kept change nothing, and are taken all the same.
-    const bool unchanged =
-        next.size() == profiles.size() && std::equal(next.begin(), next.end(), profiles.begin());
-    if (!unchanged && !commit(std::move(next), rules)) return 0;
-    return (int)read.size();
+    if (taken == 0 || (next != profiles && !commit(std::move(next), rules))) return 0;
+    return taken;
 }
 
 bool profile_store::export_profile(const juce::String& name, const juce::File& to) const
@@ -133,9 +143,7 @@ bool profile_store::export_profile(const juce::String& name, const juce::File& t
 
 bool profile_store::commit(std::vector<profile> nextProfiles, std::vector<scene_rule> nextRules)
 {
-    if (nextProfiles.size() == profiles.size() &&
-        std::equal(nextProfiles.begin(), nextProfiles.end(), profiles.begin()) && nextRules == rules)
-        return false;
+    if (nextProfiles == profiles && nextRules == rules) return false;
     if (!file.getParentDirectory().createDirectory()) return false;
     // Nothing the user wrote is lost to a file the panel could not read.
     if (keepUnread && file.existsAsFile())
@@ -154,14 +162,7 @@ bool profile_store::put(const profile& p)
 {
     if (!valid_profile_name(p.name)) return false;
     auto next = profiles;
-    auto same = std::find_if(next.begin(), next.end(), [&](const profile& q) { return q.name == p.name; });
-    if (same != next.end())
-        *same = p;
-    else if (next.size() < (size_t)max_profiles)
-        next.push_back(p);
-    else
-        return false;
-    return commit(std::move(next), rules);
+    return add_or_replace(next, p) && commit(std::move(next), rules);
 }
 
 bool profile_store::remove(const juce::String& name)

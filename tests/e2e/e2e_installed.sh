@@ -89,6 +89,10 @@ xdotool key Up Return # the last item: "Custom..."
 capture_keys KP_1
 wait_for 'grep -q "key=\"6356992\"" "$data/setting/hotkey.xml"' || fail "keypad 1 not in the hotkey file"
 
+# A profile saved by the user lands in the data folder, beside the other settings.
+"${run_as[@]}" rx40panel --profile save "Mic 1" || fail "--profile save failed"
+grep -q '<profile name="Mic 1">' "$data/setting/profiles.xml" || fail "no profiles.xml in the data folder: $(ls -l "$data/setting")"
+
 # A restart from the desktop entry's command: everything as it was.
 kill -TERM $panel
 wait $panel 2>/dev/null
@@ -98,6 +102,7 @@ panel=$!
 wait_s=30 wait_for '[ "$(events_seen 3)" -gt 0 ]' || fail "the panel did not start again"
 panel_settled
 [ "$(sset mode)" = "$mode" ] && [ "$(sset texiaofast)" = 1 ] || fail "set.ini after the restart: $(cat "$data/setting/set.ini")"
+[ "$("${run_as[@]}" rx40panel --profiles)" = "Mic 1" ] || fail "the profile after the restart: $("${run_as[@]}" rx40panel --profiles)"
 cmp -s "$data/setting/list_new.xml" "$here/../data/online_list.list_new.xml" || fail "the list file changed"
 [ -s "$saved" ] || fail "the saved take is gone"
 show_other_program

@@ -168,6 +168,8 @@ panel_cmd --mode 0 >/dev/null
 mode_now() { panel_cmd --status --json | tr -d '\r' | jq -r .mode; }
 xdotool key KP_3
 wait_for '[ "$(mode_now)" = 3 ]' || fail "keypad 3 did not switch to mode 3 after the restart: mode $(mode_now)"
+panel_cmd --profile save "Mic 1" >/dev/null || fail "--profile save failed"
+grep -q '<profile name="Mic 1">' "$data/setting/profiles.xml" || fail "no profiles.xml in the user's folder: $(ls -l "$data/setting")"
 [ -z "$(shown_titled 提示)" ] || fail "a save failed"
 [ -z "$(find "$prog" -newer "$work/before")" ] || fail "written in the program folder: $(find "$prog" -newer "$work/before")"
 kill $panel
