@@ -13,6 +13,14 @@ struct alert_watch : private juce::Timer
         answerWith = result;
         startTimer(50);
     }
+    // Runs the message loop until the alert came, or the time is up; what came.
+    const juce::String& wait(int milliseconds = 10000)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32)milliseconds;
+        while (seen.isEmpty() && juce::Time::getMillisecondCounter() < end)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+        return seen;
+    }
 
   private:
     void timerCallback() override

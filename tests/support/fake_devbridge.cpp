@@ -1,5 +1,7 @@
 #include "tests/support/fake_devbridge.h"
+#include <atomic>
 #include <cstring>
+#include <memory>
 
 namespace
 {
@@ -103,5 +105,16 @@ devbridge_api fake_devbridge::api_with(const juce::String& names) const
 
 void pump_messages(int milliseconds)
 {
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(milliseconds);
+    auto* mm = juce::MessageManager::getInstance();
+    mm->runDispatchLoopUntil(milliseconds);
+    // A loaded machine (a sanitizer build on a busy runner) may not get through the queue in
+    // that time: run on until a marker posted behind what waits comes back, a few rounds for
+    // messages whose handling posts others. Bounded, so a test still ends.
+    for (int round = 0; round < 4; ++round)
+    {
+        auto back = std::make_shared<std::atomic<bool>>(false);
+        juce::MessageManager::callAsync([back] { *back = true; });
+        for (int i = 0; i < 10000 && !*back; ++i)
+            mm->runDispatchLoopUntil(1);
+    }
 }

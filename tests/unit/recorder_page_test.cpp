@@ -30,8 +30,7 @@ TEST(recorder_page, without_an_audio_device_and_without_a_take)
     alert_watch box;
     box.answer();
     page.record_button().triggerClick();
-    pump_messages(300);
-    EXPECT_EQ(box.seen, juce::String(juce::CharPointer_UTF8("提示. 录音模块打开声音设备失败!")));
+    EXPECT_EQ(box.wait(), juce::String(juce::CharPointer_UTF8("提示. 录音模块打开声音设备失败!")));
     EXPECT_FALSE(page.recording());
     EXPECT_FALSE(page.record_button().getToggleState());
     EXPECT_TRUE(page.live_view().isVisible());
@@ -41,7 +40,7 @@ TEST(recorder_page, without_an_audio_device_and_without_a_take)
     juce::TemporaryFile flac(".flac"), mp3(".mp3"), existing(".flac");
     box.answer();
     save_and_wait(page, flac.getFile().getFullPathName());
-    EXPECT_EQ(box.seen, juce::String(juce::CharPointer_UTF8("消息. 保存失败!")));
+    EXPECT_EQ(box.wait(), juce::String(juce::CharPointer_UTF8("消息. 保存失败!")));
     for (const auto& path : {existing.getFile(), existing.getFile().withFileExtension("mp3")})
     {
         path.replaceWithText("the user's own file");
@@ -52,7 +51,7 @@ TEST(recorder_page, without_an_audio_device_and_without_a_take)
     }
     box.answer();
     save_and_wait(page, mp3.getFile().getFullPathName().dropLastCharacters(4)); // ".mp3" is added
-    EXPECT_TRUE(box.seen.startsWith(juce::CharPointer_UTF8("错误. 保存mp3文件失败"))) << box.seen;
+    EXPECT_TRUE(box.wait().startsWith(juce::CharPointer_UTF8("错误. 保存mp3文件失败"))) << box.seen;
     EXPECT_FALSE(mp3.getFile().exists());
 }
 

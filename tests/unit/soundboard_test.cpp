@@ -705,7 +705,7 @@ TEST_F(sound_folder, deleting_a_sound_keeps_its_hotkey)
     };
     box.answer(2); // No
     delete_a();
-    EXPECT_EQ(box.seen, juce::String(juce::CharPointer_UTF8("提示. 确认删除此特效声吗?")));
+    EXPECT_EQ(box.wait(), juce::String(juce::CharPointer_UTF8("提示. 确认删除此特效声吗?")));
     EXPECT_EQ(e.pad_count(), 2);
     box.answer(1); // Yes
     delete_a();

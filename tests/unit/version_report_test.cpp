@@ -74,7 +74,7 @@ TEST(version_report, written_to_the_desktop_or_said_not_to_be)
     alert_watch box;
     box.answer();
     export_version_report();
-    EXPECT_EQ(box.seen, u8("提示. 版本信息保存在桌面\\版本信息.txt，请把此文件发给Tavri客服！"));
+    EXPECT_EQ(box.wait(), u8("提示. 版本信息保存在桌面\\版本信息.txt，请把此文件发给Tavri客服！"));
     const auto report = desktop.getChildFile(u8("版本信息.txt"));
     ASSERT_TRUE(report.existsAsFile());
     juce::MemoryBlock bytes;
@@ -87,7 +87,7 @@ TEST(version_report, written_to_the_desktop_or_said_not_to_be)
     desktop.replaceWithText("not a folder");
     box.answer();
     export_version_report();
-    EXPECT_TRUE(box.seen.startsWith(u8("提示. 版本信息无法保存到"))) << box.seen;
+    EXPECT_TRUE(box.wait().startsWith(u8("提示. 版本信息无法保存到"))) << box.seen;
     EXPECT_FALSE(desktop.isDirectory());
     setenv("HOME", home.toRawUTF8(), 1);
     folder.getFile().deleteRecursively();
