@@ -59,6 +59,17 @@ struct x11_hook : juce::Thread
 };
 x11_hook* installed = nullptr;
 
+// Xlib tells every lost connection to one process-wide handler, the framework's, which ends the
+// message loop. The hooks' own connection lost is theirs alone: their thread stops (the exit
+// handler below), and the window's connection decides for the program.
+std::atomic<Display*> hookDisplay{nullptr};
+XIOErrorHandler windowsHandler = nullptr;
+int io_error(Display* d)
+{
+    if (d == hookDisplay.load()) return 0;
+    return windowsHandler != nullptr ? windowsHandler(d) : 0;
+}
+
 bool any_down(Display* d, const char keys[32], std::initializer_list<KeySym> syms)
 {
     for (const KeySym s : syms)
@@ -191,6 +202,8 @@ hook_handle set_keyboard_hook(keyboard_hook_proc proc)
     // Owned by the handle, as an HHOOK owns its hook; unhook_keyboard frees it.
     auto h = std::make_unique<x11_hook>();
     h->display = d;
+    hookDisplay = d;
+    if (auto previous = XSetIOErrorHandler(io_error); previous != io_error) windowsHandler = previous;
     XSetIOErrorExitHandler(
         d, [](Display*, void* hook) { static_cast<x11_hook*>(hook)->lost = true; }, h.get());
     h->xiOpcode = opcode;
@@ -223,6 +236,7 @@ void unhook_keyboard(hook_handle hook)
     h->stopThread(-1);
     // A connection whose server has gone is left as it is: closing it waits forever.
     if (!h->lost) XCloseDisplay(h->display);
+    hookDisplay = nullptr;
 }
 
 bool async_key_down(int virtualKey)

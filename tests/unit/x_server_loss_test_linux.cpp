@@ -7,7 +7,8 @@
 #include <thread>
 
 // The X server gone under the hotkeys' own connection (a logout): that thread stops, and the
-// process is left to end as the framework's connection decides, not ended from that thread too.
+// process is left to end as the framework's connection decides, not ended from that thread too,
+// nor its message loop ended for the hooks' sake.
 TEST(keyboard_hook, an_x_server_that_goes_away_stops_the_hook_not_the_process)
 {
     // The framework's X connection first, as in the panel: its handler of a lost connection is
@@ -29,5 +30,10 @@ TEST(keyboard_hook, an_x_server_that_goes_away_stops_the_hook_not_the_process)
     xvfb.kill();
     std::this_thread::sleep_for(std::chrono::milliseconds(300)); // the thread meets the loss
     platform::unhook_keyboard(hook); // and ends when asked; the test is still running
-    SUCCEED();
+
+    // The window's message loop goes on: the loss of the hooks' connection did not end it.
+    bool delivered = false;
+    juce::MessageManager::callAsync([&] { delivered = true; });
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(200);
+    EXPECT_TRUE(delivered);
 }
