@@ -121,6 +121,7 @@ juce::PopupMenu mytrayicon::profiles_menu()
     if (!names.isEmpty()) menu.addSeparator();
     menu.addItem(9, tr("保存当前设置为...", "Save current settings as..."), control->state().connected);
     menu.addItem(10, tr("管理...", "Manage..."), openProfiles != nullptr);
+    menu.addItem(11, "OBS...", openObs != nullptr);
     return menu;
 }
 
@@ -184,6 +185,8 @@ void mytrayicon::menu_chosen(int item)
     }
     else if (item == 1)
         export_version_report();
+    else if (item == 11 && openObs != nullptr)
+        openObs();
     else if (item >= 5 && item <= 8 && remotePage != nullptr)
         remote_page_chosen(item);
     else if ((item == 9 || item == 10 || item >= first_profile) && control != nullptr)

@@ -31,6 +31,8 @@ class mytrayicon : public juce::SystemTrayIconComponent,
     static void set_control(panel_control* c) { control = c; }
     // What "Manage..." opens.
     static void set_profiles_manager(std::function<void()> open) { openProfiles = std::move(open); }
+    // What "OBS..." opens.
+    static void set_obs_manager(std::function<void()> open) { openObs = std::move(open); }
     // Its check mark read from the login entry as it is now.
     static juce::PopupMenu tray_menu();
     // True when an icon would be seen in the tray (its image is there and a tray runs), waiting
@@ -46,6 +48,7 @@ class mytrayicon : public juce::SystemTrayIconComponent,
     inline static remote_page* remotePage = nullptr;
     inline static panel_control* control = nullptr;
     inline static std::function<void()> openProfiles;
+    inline static std::function<void()> openObs;
     void timerCallback() override;
     void show_tooltip(const juce::String& text);
 

@@ -1,5 +1,6 @@
 #include "app/plugin_host_app.h"
 #include "app/locale_prompt.h"
+#include "app/obs_window.h"
 #include "app/profiles_window.h"
 #include "app/save_failure_notice.h"
 #include "control/panel_command.h"
@@ -135,6 +136,10 @@ void PluginHostApp::initialise(const juce::String&)
         });
     mytrayicon::set_control(&engines->control);
     mytrayicon::set_profiles_manager([this] { profiles_window::run(engines->control, engines->profiles); });
+    obsLink = std::make_unique<obs_link>();
+    obsSwitch = std::make_unique<obs_switch>(*obsLink, engines->control, engines->profiles);
+    obsLink->configure(obs_settings::read());
+    mytrayicon::set_obs_manager([this] { obs_window::run(*obsLink, engines->profiles); });
     trayIcon = std::make_unique<mytrayicon>(mainWindow.get());
     if (const auto& problems = engines->profiles.problems(); !problems.isEmpty())
         skin::show_tip_async(
@@ -161,6 +166,9 @@ void PluginHostApp::shutdown()
     mytrayicon::set_remote_page(nullptr);
     mytrayicon::set_control(nullptr);
     mytrayicon::set_profiles_manager(nullptr);
+    mytrayicon::set_obs_manager(nullptr);
+    obsSwitch.reset();
+    obsLink.reset();    // its thread ends here
     remotePage.reset(); // its requests wait for the message thread: before the pages go
     trayIcon.reset();   // off the notification area first
     if (engines != nullptr) engines->link.remove_listener(this);

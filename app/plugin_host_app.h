@@ -4,6 +4,7 @@
 #include "app/panel_engines.h"
 #include "control/away_switch.h"
 #include "control/command_channel.h"
+#include "control/obs_switch.h"
 #include "control/remote_page.h"
 #include "control/status_feed.h"
 #include "platform/single_instance.h"
@@ -55,6 +56,8 @@ class PluginHostApp : public juce::JUCEApplication, private device_link::listene
     std::unique_ptr<mytrayicon> trayIcon;
     std::unique_ptr<remote_page> remotePage;
     std::shared_ptr<away_switch> awaySwitch;
+    std::unique_ptr<obs_link> obsLink;
+    std::unique_ptr<obs_switch> obsSwitch;
     std::unique_ptr<platform::session_events> sessionEvents; // ended before the switch it tells
     std::unique_ptr<platform::single_instance> singleInstance;
     std::unique_ptr<juce::Timer> repaintPump; // where the system needs one (Wine)

@@ -1,5 +1,6 @@
 #include "app/profiles_window.h"
 #include "app/profile_prompts.h"
+#include "app/tool_window.h"
 #include "control/away_switch.h"
 #include "control/settings_backup.h"
 #include "platform/ui_language.h"
@@ -339,13 +340,5 @@ profiles_window::profiles_window(panel_control& control, profile_store& store)
 
 void profiles_window::run(panel_control& control, profile_store& store)
 {
-    static bool open = false;
-    if (open) return; // one at a time
-    open = true;
-    profiles_window window(control, store);
-    window.centreWithSize(window.getWidth(), window.getHeight());
-    window.setVisible(true);
-    window.toFront(true);
-    window.runModalLoop();
-    open = false;
+    run_tool_window<profiles_window>(control, store);
 }

@@ -57,6 +57,7 @@ panel_state engine_control::state() const
             s.profile = p.name;
             break;
         }
+    s.obs = obsStatus;
     return s;
 }
 

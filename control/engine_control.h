@@ -36,6 +36,11 @@ class engine_control : public panel_control,
     juce::String last_profile() const override { return lastProfile; }
     profile settings_now() const override { return profileEngine.capture({}); }
     void apply_settings(const profile& settings) override;
+    void set_obs_status(const juce::String& status) override
+    {
+        obsStatus = status;
+        check_state();
+    }
 
   private:
     void device_event_happened(const device_event& event) override;
@@ -62,6 +67,7 @@ class engine_control : public panel_control,
     profile_store& profiles;
     profile_engine profileEngine;
     juce::String lastProfile;
+    juce::String obsStatus = "off";
     bool applying = false; // a profile's steps are told as one change
     panel_state lastState;
     panel_lists lastLists;

@@ -83,6 +83,8 @@ class panel_control
     virtual void apply_settings(const profile& settings) = 0;
     // The profile last applied (empty when none was), for stepping through them.
     virtual juce::String last_profile() const = 0;
+    // What the link to OBS is (the state's "obs"), as the link tells it.
+    virtual void set_obs_status(const juce::String& status) = 0;
 
   protected:
     void tell_state_changed()

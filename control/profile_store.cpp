@@ -38,6 +38,12 @@ profile_store::profile_store(const juce::File& storeFile) : file(storeFile)
     keepUnread = !readProblems.isEmpty();
 }
 
+const juce::StringArray& obs_rule::output_events()
+{
+    static const juce::StringArray events{"streamStarted", "streamStopped", "recordStarted", "recordStopped"};
+    return events;
+}
+
 juce::File profile_store::default_file()
 {
     return platform::data_file("\\setting\\profiles.xml");
@@ -58,23 +64,25 @@ juce::StringArray profile_store::names() const
     return list;
 }
 
-juce::String profile_store::text_of(const std::vector<profile>& list,
-                                    const std::vector<scene_rule>& sceneRules)
+juce::String profile_store::text_of(const std::vector<profile>& list, const std::vector<obs_rule>& obsRules)
 {
     juce::XmlElement root("profiles");
     for (const auto& p : list)
         root.addChildElement(p.to_xml().release());
-    for (const auto& r : sceneRules)
+    for (const auto& r : obsRules)
     {
-        auto* e = root.createNewChildElement("scene");
-        e->setAttribute("obs", r.scene);
+        auto* e = root.createNewChildElement(r.event.isEmpty() ? "scene" : "output");
+        if (r.event.isEmpty())
+            e->setAttribute("obs", r.scene);
+        else
+            e->setAttribute("event", r.event);
         e->setAttribute("profile", r.profile);
     }
     return root.toString();
 }
 
 bool profile_store::read_text(const juce::String& text, std::vector<profile>& list,
-                              std::vector<scene_rule>& sceneRules, juce::StringArray& problems)
+                              std::vector<obs_rule>& obsRules, juce::StringArray& problems)
 {
     const auto root = platform::parse_xml(text);
     if (root == nullptr || !root->hasTagName("profiles"))
@@ -83,16 +91,20 @@ bool profile_store::read_text(const juce::String& text, std::vector<profile>& li
         return false;
     }
     std::vector<profile> read;
-    std::vector<scene_rule> readRules;
+    std::vector<obs_rule> readRules;
     for (auto* e : root->getChildIterator())
     {
         if (e->isTextElement()) continue;
-        if (e->hasTagName("scene"))
+        if (e->hasTagName("scene") || e->hasTagName("output"))
         {
-            scene_rule r{platform::valid_text(e->getStringAttribute("obs")),
-                         platform::valid_text(e->getStringAttribute("profile"))};
-            if (r.scene.isEmpty() || r.scene.length() > 256 || !valid_profile_name(r.profile))
-                problems.add("an OBS rule without a scene or a profile was left out");
+            obs_rule r{platform::valid_text(e->getStringAttribute("obs")),
+                       platform::valid_text(e->getStringAttribute("profile")),
+                       platform::valid_text(e->getStringAttribute("event"))};
+            const bool known = e->hasTagName("scene")
+                                   ? r.scene.isNotEmpty() && r.scene.length() <= 256 && r.event.isEmpty()
+                                   : r.scene.isEmpty() && obs_rule::output_events().contains(r.event);
+            if (!known || !valid_profile_name(r.profile))
+                problems.add("an OBS rule without a scene, an event or a profile was left out");
             else if (readRules.size() < (size_t)max_profiles)
                 readRules.push_back(r);
             continue;
@@ -107,7 +119,7 @@ bool profile_store::read_text(const juce::String& text, std::vector<profile>& li
         if (!add_or_replace(read, *p)) problems.add(too_many(*p)); // a later one of a name holds
     }
     list = std::move(read);
-    sceneRules = std::move(readRules);
+    obsRules = std::move(readRules);
     return true;
 }
 
@@ -119,7 +131,7 @@ int profile_store::import_file(const juce::File& from, juce::StringArray& proble
         return 0;
     }
     std::vector<profile> read;
-    std::vector<scene_rule> ignored;
+    std::vector<obs_rule> ignored;
     if (!read_text(platform::utf8_file_text(from), read, ignored, problems)) return 0;
     auto next = profiles;
     int taken = 0;
@@ -141,7 +153,7 @@ bool profile_store::export_profile(const juce::String& name, const juce::File& t
     return p != nullptr && platform::replace_file(to, text_of({*p}, {}));
 }
 
-bool profile_store::commit(std::vector<profile> nextProfiles, std::vector<scene_rule> nextRules)
+bool profile_store::commit(std::vector<profile> nextProfiles, std::vector<obs_rule> nextRules)
 {
     if (nextProfiles == profiles && nextRules == rules) return false;
     if (!file.getParentDirectory().createDirectory()) return false;
@@ -197,7 +209,7 @@ bool profile_store::move(const juce::String& name, int step)
     return commit(std::move(next), rules);
 }
 
-bool profile_store::set_scene_rules(const std::vector<scene_rule>& newRules)
+bool profile_store::set_obs_rules(const std::vector<obs_rule>& newRules)
 {
     return commit(profiles, newRules);
 }

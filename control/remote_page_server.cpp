@@ -1,5 +1,6 @@
 #include "control/remote_page_server.h"
 #include "control/panel_command.h"
+#include "platform/json_input.h"
 #include "platform/tcp_socket.h"
 #include <deque>
 #include <httplib.h>
@@ -111,36 +112,12 @@ bool page_may_run(const panel_command& c)
     }
 }
 
-// How deep arrays and objects nest in TEXT, brackets inside strings not counted.
-int nesting(const std::string& text)
-{
-    int depth = 0, deepest = 0;
-    bool inString = false, escaped = false;
-    for (char c : text)
-    {
-        if (inString)
-        {
-            if (escaped)
-                escaped = false;
-            else if (c == '\\')
-                escaped = true;
-            else if (c == '"')
-                inString = false;
-            continue;
-        }
-        if (c == '"') inString = true;
-        if (c == '[' || c == '{') deepest = std::max(deepest, ++depth);
-        if (c == ']' || c == '}') --depth;
-    }
-    return deepest;
-}
-
 // A JSON array of strings, flat; null for anything else. The depth is looked at before the
 // text is parsed, so a deep one never reaches the parser.
 std::unique_ptr<juce::StringArray> command_of(const std::string& body)
 {
-    if (body.empty() || body.front() != '[' || nesting(body) != 1) return nullptr;
-    const auto parsed = juce::JSON::parse(juce::String::fromUTF8(body.data(), (int)body.size()));
+    if (body.empty() || body.front() != '[') return nullptr;
+    const auto parsed = platform::parse_json(body, 1);
     const auto* items = parsed.getArray();
     if (items == nullptr || items->isEmpty() || items->size() > 8) return nullptr;
     auto args = std::make_unique<juce::StringArray>();

@@ -62,7 +62,7 @@ bool export_to(const juce::File& file, const profile_store& profiles, juce::Stri
     hotkey_table keys;
     keys.load();
     if (auto hotkeys = platform::parse_xml(keys.file_text())) root.addChildElement(hotkeys.release());
-    if (auto list = platform::parse_xml(profile_store::text_of(profiles.all(), profiles.scene_rules())))
+    if (auto list = platform::parse_xml(profile_store::text_of(profiles.all(), profiles.obs_rules())))
         root.addChildElement(list.release());
     if (!platform::replace_file(file, root.toString()))
     {
@@ -116,7 +116,7 @@ bool import_from(const juce::File& file, profile_store& profiles, juce::String& 
         }
     }
     std::vector<profile> newProfiles;
-    std::vector<scene_rule> newRules;
+    std::vector<obs_rule> newRules;
     if (profileList != nullptr)
     {
         juce::StringArray problems;

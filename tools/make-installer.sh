@@ -52,8 +52,10 @@ compgen -G "$licenses/*.txt" >/dev/null || {
 }
 {
     cat "$gen/notices.txt"
-    for f in "$licenses"/*.txt; do
+    # Header-only libraries compiled in from the host's Debian packages: their copyright files.
+    for f in "$licenses"/*.txt /usr/share/doc/libwebsocketpp-dev/copyright /usr/share/doc/libasio-dev/copyright; do
         name=$(basename "$f" .txt)
+        [ "$name" = copyright ] && name=$(basename "$(dirname "$f")" | sed 's/^lib//; s/-dev$//')
         printf '\n==========================================================================\n%s\n' "$name"
         printf '==========================================================================\n\n'
         cat "$f"

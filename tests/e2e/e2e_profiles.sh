@@ -7,36 +7,18 @@
 #   e2e_profiles.sh DIST
 . "$(dirname "$0")/../support/e2e_lib.sh"
 e2e_prepare "$1"
-command -v trayer >/dev/null || fail "trayer is not installed"
 # The sound board's hotkeys on, keypad 7 applies "Game", the remote page on.
 printf '[sset]\r\ntexiaofast=1\r\nremotePage=1\r\n' >"$work/prog/setting/set.ini"
 printf '<hotkey><action key="%d">--profile Game</action></hotkey>' $((0x67 << 16)) >"$work/prog/setting/hotkey.xml"
-tray=""
-e2e_start_hook() {
-    trayer --edge top --align right --widthtype pixel --width 100 --height 32 >/dev/null 2>&1 &
-    tray=$!
-    wait_for 'xwininfo -root -tree | grep -q " 100x32+"' || fail "the tray did not show"
-}
+e2e_start_hook() { start_trayer; }
 e2e_start
 trap 'kill $tray $other $panel $xvfb 2>/dev/null; rm -rf "$work"' EXIT
-docked_icon() { xwininfo -root -tree | grep -v 100x32 | grep -E ' \+15[0-9]{2}\+[0-9]+$' | tail -1; }
-find_icon() {
-    wait_for '[ -n "$(docked_icon)" ]' || fail "no icon in the tray"
-    read -r ix iy <<<"$(docked_icon | grep -oE '\+[0-9]+\+[0-9]+$' | tr + ' ')"
-}
 find_icon
 panel_cmd() { "$work/prog/rx40panel" "$@"; }
 
 # The tray menu's first item is the profiles' submenu; KEYS choose in it.
-menu_shown() { [ "$(xdotool search --onlyvisible --class . 2>/dev/null | wc -l)" -gt "$windows" ]; }
 profiles_menu() {
-    # Away from the icon first, so that its tooltip is not counted as the menu.
-    xdotool mousemove 0 0
-    wait_for '[ -z "$(xdotool search --onlyvisible --name "^tooltip$" 2>/dev/null)" ]'
-    windows=$(xdotool search --onlyvisible --class . 2>/dev/null | wc -l)
-    xdotool mousemove "$ix" $((iy + 10)) click 3
-    wait_for menu_shown || fail "the tray menu did not open"
-    xdotool key Down Right
+    tray_menu Down Right
     panel_settled
     xdotool key "$@"
 }
@@ -52,17 +34,6 @@ save_from_tray() { # NAME KEYS...: the keys that reach "Save current settings as
     xdotool key Return
     wait_for '[ -z "$(name_dialog)" ]' || fail "the name dialog stayed"
     wait_for 'panel_cmd --profiles | grep -qx "$name"' || fail "$name was not saved: $(panel_cmd --profiles)"
-}
-# Each switch: exactly one record, holding BYTE=VALUE for each pair given.
-expect_one_record() { # BEFORE WHAT BYTE=VALUE...
-    local before=$1 what=$2 pair
-    shift 2
-    wait_for '[ "$(sent_count)" -gt "$before" ]' || fail "$what: nothing sent"
-    panel_settled
-    [ "$(sent_count)" = $((before + 1)) ] || fail "$what: not one record: $(devsim log | tail -3)"
-    for pair in "$@"; do
-        [ "$(last_sent_byte "${pair%%=*}")" = "${pair#*=}" ] || fail "$what: byte ${pair%%=*} is $(last_sent_byte "${pair%%=*}"), not ${pair#*=}"
-    done
 }
 
 # "Game": mode 4, microphone 7, light colour 2. "Chat": mode 1, microphone 3, light colour 5,

@@ -6,26 +6,16 @@
 # records.
 . "$(dirname "$0")/../support/e2e_lib.sh"
 e2e_prepare "$1"
-command -v trayer >/dev/null || fail "trayer is not installed"
-tray=""
-start_tray() {
-    trayer --edge top --align right --widthtype pixel --width 100 --height 32 >/dev/null 2>&1 &
-    tray=$!
-}
 # The tray must be there before the panel: start the X server through e2e_start's own steps.
 e2e_start_hook() {
     mkdir -p "$HOME/Desktop"
-    start_tray
-    wait_for 'xwininfo -root -tree | grep -q " 100x32+"' || fail "the tray did not show"
+    start_trayer
 }
 e2e_start
 trap 'kill $tray $panel $xvfb 2>/dev/null; rm -rf "$work"' EXIT
 
 # The icon: the panel's window docked in the tray's area at the top right.
-docked_icon() { xwininfo -root -tree | grep -v 100x32 | grep -E ' \+15[0-9]{2}\+[0-9]+$' | tail -1; }
-wait_for '[ -n "$(docked_icon)" ]' || fail "no icon in the tray: $(xwininfo -root -tree | tail -20)"
-icon=$(docked_icon)
-ix=$(echo "$icon" | grep -oE '\+[0-9]+\+[0-9]+$' | cut -d+ -f2) iy=$(echo "$icon" | grep -oE '\+[0-9]+\+[0-9]+$' | cut -d+ -f3)
+find_icon
 [ -n "${E2E_SHOTS:-}" ] && import -window root "$E2E_SHOTS/tray.png"
 
 # Close hides the window; a left click on the icon brings it back.
@@ -35,15 +25,7 @@ xdotool mousemove $((ix)) $((iy + 10)) click 1
 wait_for 'window_shown' || fail "a left click on the icon did not show the window"
 
 # Item 2: the report, with the virtual device's lines.
-# The menu is a window of its own: wait for it before the keys.
-menu_shown() { [ "$(xdotool search --onlyvisible --class . 2>/dev/null | wc -l)" -gt "$windows" ]; }
-menu() {
-    windows=$(xdotool search --onlyvisible --class . 2>/dev/null | wc -l)
-    xdotool mousemove $((ix)) $((iy + 10)) click 3
-    wait_for 'menu_shown' || fail "the tray menu did not open"
-    xdotool key "$@"
-}
-menu Down Down Return
+tray_menu Down Down Return
 report=$HOME/Desktop/版本信息.txt
 wait_for '[ -s "$report" ]' || fail "no version report"
 grep -q "型号:KQ3" "$report" || fail "the report lacks the device model: $(cat "$report")"
@@ -54,7 +36,7 @@ wait_for '! xdotool search --onlyvisible --name "^提示$"' || fail "the confirm
 # The fourth item: start with the system. The entry is a valid desktop file that starts this
 # program hidden.
 entry=$HOME/.config/autostart/rx40panel.desktop
-menu Down Down Down Down Return
+tray_menu Down Down Down Down Return
 wait_for '[ -s "$entry" ]' || fail "no autostart entry"
 grep -qx "Exec=\"$work/prog/rx40panel\" --hidden" "$entry" || fail "the entry does not start this program hidden: $(cat "$entry")"
 desktop-file-validate "$entry" || fail "the autostart entry is not a valid desktop file"
@@ -63,17 +45,17 @@ desktop-file-validate "$entry" || fail "the autostart entry is not a valid deskt
 # switches it off again.
 page_answers() { curl -s -o /dev/null --max-time 2 http://127.0.0.1:40440/api/state; }
 page_answers && fail "the remote page is on after a fresh install"
-menu Down Down Down Down Down Right Return
+tray_menu Down Down Down Down Down Right Return
 wait_for page_answers || fail "the tray's item did not start the remote page"
 grep -q "^remotePage=1" "$work/prog/setting/set.ini" || fail "the remote page's choice was not kept"
-menu Down Down Down Down Down Right Return
+tray_menu Down Down Down Down Down Right Return
 wait_for '! page_answers' || fail "the tray's item did not stop the remote page"
 grep -q "^remotePage=0" "$work/prog/setting/set.ini" || fail "the remote page's choice was not kept"
 
 # The exit item, last: quit, with the two shutdown records.
 quit_from_menu() {
     : >"$RX40_DEVSIM_LOG"
-    menu Down Down Down Down Down Down Return
+    tray_menu Down Down Down Down Down Down Return
     wait_for '! kill -0 $panel' || fail "the panel did not quit from the tray menu"
     records=$(sed -n 's/^SendUIPara //p' "$RX40_DEVSIM_LOG")
     [ "$(echo "$records" | wc -l)" = 2 ] || fail "expected two shutdown records: $records"
@@ -96,13 +78,12 @@ out=$(eval "$(sed -n 's/^Exec=//p' "$entry")" 2>&1) || fail "a second hidden sta
 echo "$out" | grep -q "nothing to do" || fail "a second hidden start did something: $out"
 panel_settled
 window_shown && fail "a second hidden start showed the window"
-icon=$(docked_icon)
-ix=$(echo "$icon" | grep -oE '\+[0-9]+\+[0-9]+$' | cut -d+ -f2) iy=$(echo "$icon" | grep -oE '\+[0-9]+\+[0-9]+$' | cut -d+ -f3)
+find_icon
 xdotool mousemove $((ix)) $((iy + 10)) click 1
 wait_for 'window_shown' || fail "a left click on the icon did not show the window started hidden"
 
 # The item is checked now; choosing it again removes the entry.
-menu Down Down Down Down
+tray_menu Down Down Down Down
 [ -n "${E2E_SHOTS:-}" ] && import -window root "$E2E_SHOTS/tray_menu_autostart.png"
 xdotool key Return
 wait_for '[ ! -e "$entry" ]' || fail "switching it off left the entry"

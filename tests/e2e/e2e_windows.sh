@@ -7,18 +7,20 @@
 # holds up nobody), the tray shows a wireless unit's battery and its low battery balloon once, and
 # the tray menu's exit leaves the shutdown records, and its "start with the system" writes the
 # Run entry that starts the panel hidden in the tray, and removes it again; two profiles saved
-# and switched by an action key, the remote page and the command line, kept for the next start.
+# and switched by an action key, the remote page and the command line, kept for the next start,
+# and by OBS's program scene (Debian's OBS Studio beside Wine, its WebSocket server on 127.0.0.1).
 #   e2e_windows.sh DIST SERVER_EXE CERT_DIR SILENT_CALLER_EXE   (run by tools/test-windows.sh:
 #   DISPLAY and WINEPREFIX set, a persistent wineserver running)
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../support/e2e_wait.sh"
 . "$here/../support/e2e_wine.sh"
+. "$here/../support/obs_lib.sh"
 dist=$1 server_exe=$2 certs=$3 silent_caller=$4
 work=$(mktemp -d)
 prog=$work/prog
 panel="" server=""
-trap 'kill $panel $server 2>/dev/null; rm -rf "$work"' EXIT
+trap 'obs_end; kill $panel $server 2>/dev/null; rm -rf "$work"' EXIT
 fail() {
     echo "FAIL: $*"
     grep -v '^ALSA' "$work/panel.out" 2>/dev/null | tail -20
@@ -39,7 +41,12 @@ rm -f "$prog/setting/"*
 # Hotkeys on, keypad 1 plays "ding" (4.jklamA) at its own 40 % and stops it when pressed again,
 # keypad 2 mutes channel 1 or restores it, keypad 5 switches to mode 3, keypad 6 stops all
 # sounds. The remote page on.
-printf '[sset]\r\ntexiaofast=1\r\nremotePage=1\r\n' >"$prog/setting/set.ini"
+obs_port=$((20000 + RANDOM % 20000))
+printf '[sset]\r\ntexiaofast=1\r\nremotePage=1\r\nobs=1\r\nobsPort=%d\r\nobsPassword="pass word"\r\n' "$obs_port" \
+    >"$prog/setting/set.ini"
+# OBS's scenes switch to the profiles saved below.
+printf '<profiles><scene obs="Game" profile="Game"/><scene obs="Chat" profile="Chat"/></profiles>' \
+    >"$prog/setting/profiles.xml"
 printf '<?xml version="1.0" encoding="UTF - 8"?><hotkey><item file="4.jklamA"  key="6356992" />%s%s%s</hotkey>' \
     '<pad file="4.jklamA">volume=40</pad><mode file="4.jklamA">toggle</mode>' \
     '<action key="6422528">--mute 1 toggle</action><action key="6619136">--mode 3</action>' \
@@ -49,6 +56,8 @@ printf '<?xml version="1.0" encoding="UTF - 8"?><hotkey><item file="4.jklamA"  k
     >"$work/server.out" 2>&1 &
 server=$!
 wait_for '[ -s "$work/port" ]' || fail "the list server did not start"
+mkdir -p "$work/obs"
+obs_start "$work/obs" "$obs_port" "pass word" Game Chat || fail "OBS did not start"
 
 # A Chinese (PRC) system, so no locale prompt; Wine takes the system locale from LC_ALL.
 chinese="LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8"
@@ -219,6 +228,14 @@ curl -s -X POST --data '["--profile", "apply", "Chat"]' $page/api/command | jq -
 switched "the remote page" 01 03 00
 run 0 --profile Game
 switched "--profile Game" 04 05 06
+# OBS: connected, and its program scene switches.
+obs_state() { (cd "$work" && env $chinese wine "$prog/rx40panel.exe" --status --json 2>/dev/null) | tr -d '\r' | jq -r .obs; }
+wait_s=30 wait_for '[ "$(obs_state)" = connected ]' || fail "not connected to OBS: $(obs_state)"
+obs_ctl SetCurrentProgramScene '{"sceneName": "Chat"}' >/dev/null || fail "OBS did not switch"
+switched "OBS scene Chat" 01 03 00
+obs_ctl SetCurrentProgramScene '{"sceneName": "Game"}' >/dev/null || fail "OBS did not switch"
+switched "OBS scene Game" 04 05 06
+obs_stop
 # A caller that connects and never writes: the next one is answered at once.
 wine "$silent_caller" >"$work/silent.out" 2>&1 &
 silent=$!

@@ -71,6 +71,35 @@ e2e_launch() {
     cx=$((X + 1)) cy=$((Y + 34 + 1)) # content origin: inside the border, below the title bar
 }
 
+# A notification area (trayer) at the top right, for the tests that use the tray; call it from
+# e2e_start_hook, so that it is there before the panel.
+tray=""
+start_trayer() {
+    command -v trayer >/dev/null || fail "trayer is not installed"
+    trayer --edge top --align right --widthtype pixel --width 100 --height 32 >/dev/null 2>&1 &
+    tray=$!
+    wait_for 'xwininfo -root -tree | grep -q " 100x32+"' || fail "the tray did not show"
+}
+# The panel's icon docked in it (its line in the window tree), and its place in ix, iy.
+docked_icon() { xwininfo -root -tree | grep -v 100x32 | grep -E ' \+15[0-9]{2}\+[0-9]+$' | tail -1; }
+find_icon() {
+    wait_for '[ -n "$(docked_icon)" ]' || fail "no icon in the tray: $(xwininfo -root -tree | tail -20)"
+    read -r ix iy <<<"$(docked_icon | grep -oE '\+[0-9]+\+[0-9]+$' | tr + ' ')"
+}
+# The tray's menu opened by a right click on the icon (a window of its own, waited for), then
+# KEYS pressed in it.
+tray_menu() {
+    # Away from the icon first, so that its tooltip is not counted as the menu.
+    xdotool mousemove 0 0
+    wait_for '[ -z "$(xdotool search --onlyvisible --name "^tooltip$" 2>/dev/null)" ]'
+    local windows
+    windows=$(xdotool search --onlyvisible --class . 2>/dev/null | wc -l)
+    xdotool mousemove "$ix" $((iy + 10)) click 3
+    wait_for '[ "$(xdotool search --onlyvisible --class . 2>/dev/null | wc -l)" -gt "$windows" ]' ||
+        fail "the tray menu did not open"
+    [ $# -eq 0 ] || xdotool key "$@"
+}
+
 # The wide window with the sound board: the content origin again, and the board's and its first
 # pad's places in content coordinates.
 show_sound_board() {
@@ -91,6 +120,17 @@ last_sent_byte() {
 }
 
 # Each click: wait for its record, then check it was the only one and holds VALUE at BYTE.
+# A switch (a profile, a scene): exactly one record,, holding BYTE=VALUE for each pair given.
+expect_one_record() { # BEFORE WHAT BYTE=VALUE...
+    local before=$1 what=$2 pair
+    shift 2
+    wait_for '[ "$(sent_count)" -gt "$before" ]' || fail "$what: nothing sent"
+    panel_settled
+    [ "$(sent_count)" = $((before + 1)) ] || fail "$what: not one record: $(devsim log | tail -3)"
+    for pair in "$@"; do
+        [ "$(last_sent_byte "${pair%%=*}")" = "${pair#*=}" ] || fail "$what: byte ${pair%%=*} is $(last_sent_byte "${pair%%=*}"), not ${pair#*=}"
+    done
+}
 click_and_expect() { # X Y COUNT BYTE VALUE WHAT
     click_at "$1" "$2"
     wait_for "[ \"\$(sent_count)\" -ge $3 ]" || fail "$6: nothing sent: $(devsim log)"

@@ -1,8 +1,10 @@
 // The control layer on its own: the engines and the control over them, no window, no page.
 #include "app/mytrayicon.h"
+#include "app/obs_window.h"
 #include "app/panel_engines.h"
 #include "app/profiles_window.h"
 #include "control/away_switch.h"
+#include "control/obs_switch.h"
 #include "control/panel_commands.h"
 #include "control/settings_backup.h"
 #include "control/status_feed.h"
@@ -11,6 +13,7 @@
 #include "presets/list_file.h"
 #include "tests/support/alert_watch.h"
 #include "tests/support/fake_devbridge.h"
+#include "tests/support/obs_stand_in.h"
 #include "tests/support/preset_fixtures.h"
 #include <cstring>
 #include <gtest/gtest.h>
@@ -381,7 +384,7 @@ TEST_F(control_layer, the_profiles_window_applies_renames_moves_exports_imports_
     EXPECT_EQ(fake.sent.back()[0], 2);
 
     // Rename through its dialog: the rules follow.
-    ASSERT_TRUE(engines->profiles.set_scene_rules({{"Scene", "two"}}));
+    ASSERT_TRUE(engines->profiles.set_obs_rules({{"Scene", "two"}}));
     click(2);
     auto* dialog = dynamic_cast<juce::AlertWindow*>(juce::Component::getCurrentlyModalComponent());
     ASSERT_NE(dialog, nullptr);
@@ -390,7 +393,7 @@ TEST_F(control_layer, the_profiles_window_applies_renames_moves_exports_imports_
     dialog->exitModalState(1);
     pump_messages();
     EXPECT_EQ(engines->profiles.names(), juce::StringArray("second", "five"));
-    EXPECT_EQ(engines->profiles.scene_rules()[0].profile, "second");
+    EXPECT_EQ(engines->profiles.obs_rules()[0].profile, "second");
     EXPECT_EQ(panel.selected_name(), "second");
 
     click(5); // down
@@ -423,7 +426,7 @@ TEST_F(control_layer, all_settings_go_to_one_file_and_come_back_only_whole)
     ASSERT_TRUE(keys.save(hotkey_table::default_file()));
     run({"--set", "mode=2"});
     run({"--profile", "save", "one"});
-    ASSERT_TRUE(engines->profiles.set_scene_rules({{"Game", "one"}}));
+    ASSERT_TRUE(engines->profiles.set_obs_rules({{"Game", "one"}}));
 
     juce::TemporaryFile backup(".xml");
     juce::String error;
@@ -471,7 +474,7 @@ TEST_F(control_layer, all_settings_go_to_one_file_and_come_back_only_whole)
     after.load();
     EXPECT_EQ(after.action_of(hotkey::keypad(7)), "--profile one");
     EXPECT_EQ(engines->profiles.names(), juce::StringArray("one"));
-    EXPECT_EQ(engines->profiles.scene_rules().size(), 1u);
+    EXPECT_EQ(engines->profiles.obs_rules().size(), 1u);
     // What it replaced is kept.
     const auto kept = settingFolder.findChildFiles(juce::File::findDirectories, false, "before-import-*");
     ASSERT_EQ(kept.size(), 1);
@@ -513,4 +516,276 @@ TEST_F(control_layer, away_the_chosen_profile_applies_and_what_was_set_before_co
     away.happened(events::woken);
     EXPECT_EQ(fake.sent.size(), records + 4);
     EXPECT_EQ(fake.sent.back()[3], 6);
+}
+
+namespace
+{
+// Runs the message loop until CHECK holds, or MILLISECONDS passed; whether it held.
+template <typename Check> bool pump_until(Check check, int milliseconds = 10000)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32)milliseconds;
+    while (!check())
+    {
+        if (juce::Time::getMillisecondCounter() > end) return false;
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
+    }
+    return true;
+}
+
+obs_settings obs_at(int port, const juce::String& password)
+{
+    obs_settings s;
+    s.on = true;
+    s.port = port;
+    s.password = password;
+    return s;
+}
+} // namespace
+
+TEST(obs_link, authentication_as_the_protocol_describes_it)
+{
+    // The protocol's own example, and a password beyond ASCII (computed by Python's hashlib).
+    EXPECT_EQ(obs_link::authentication("supersecretpassword", "lM1GncleQOaCu9lT1yeUZhFYnqhsLLP1G5lAGo3ixaI=",
+                                       "+IxH4CnCiqpX1rM9scsNynZzbOe4KhDeYcTNS3PDaeY="),
+              "1Ct943GAT+6YQUUX47Ia/ncufilbe6+oD6lY+5kaCu4=");
+    EXPECT_EQ(
+        obs_link::authentication(juce::CharPointer_UTF8("\xd0\xbf\xd0\xb0\xd1\x80\xd0\xbe\xd0\xbb\xd1\x8c "
+                                                        "\xe5\xaf\x86\xe7\xa0\x81"),
+                                 "s", "c"),
+        "+y8WfAijB5t0yRkn1gXLUj3dO0J78J9WM2BJHZdN36c=");
+}
+
+TEST_F(control_layer, obs_scenes_and_outputs_switch_profiles)
+{
+    connect();
+    run({"--set", "mode=4", "volume1=7"});
+    ASSERT_EQ(run({"--profile", "save", "Game"}).status, exit_status::ok);
+    run({"--set", "mode=1", "volume1=3"});
+    ASSERT_EQ(run({"--profile", "save", "Talk"}).status, exit_status::ok);
+    obs_rule streaming;
+    streaming.event = "streamStarted";
+    streaming.profile = "Game";
+    ASSERT_TRUE(engines->profiles.set_obs_rules({{"Game", "Game"}, {"*", "Talk"}, streaming}));
+
+    obs_stand_in obs("secret");
+    obs_link link;
+    obs_switch rules(link, engines->control, engines->profiles);
+    link.configure(obs_at(obs.port(), "secret"));
+    ASSERT_TRUE(pump_until([&] { return engines->control.state().obs == "connected"; }))
+        << engines->control.state().obs;
+    EXPECT_EQ(juce::JSON::parse(run({"--status", "--json"}).text)["obs"], juce::var("connected"));
+    ASSERT_TRUE(pump_until([&] { return link.scenes() == juce::StringArray{"Game", "Chat"}; }));
+    EXPECT_EQ(link.program_scene(), "Game");
+
+    struct step
+    {
+        const char *type, *data;
+        int mode; // of the one record it gives; -1: none
+    } steps[] = {
+        {"CurrentProgramSceneChanged", R"({"sceneName":"Game"})", 4},
+        {"CurrentProgramSceneChanged", R"({"sceneName":"Chat"})", 1},   // any other scene
+        {"CurrentProgramSceneChanged", R"({"sceneName":"Intro"})", -1}, // the same profile again
+        {"StreamStateChanged", R"({"outputActive":true,"outputState":"OBS_WEBSOCKET_OUTPUT_STARTED"})", 4},
+        {"StreamStateChanged", R"({"outputActive":false,"outputState":"OBS_WEBSOCKET_OUTPUT_STOPPING"})", -1},
+        {"RecordStateChanged", R"({"outputActive":true,"outputState":"OBS_WEBSOCKET_OUTPUT_STARTED"})", -1},
+        {"InputMuteStateChanged", R"({"inputName":"Mic","inputMuted":true})", -1}, // not asked for
+    };
+    for (const auto& s : steps)
+    {
+        const auto before = fake.sent.size();
+        obs.send_event(s.type, s.data);
+        if (s.mode < 0)
+        {
+            pump_messages(300);
+            EXPECT_EQ(fake.sent.size(), before) << s.data;
+            continue;
+        }
+        ASSERT_TRUE(pump_until([&] { return fake.sent.size() > before; })) << s.data;
+        pump_messages();
+        ASSERT_EQ(fake.sent.size(), before + 1) << s.data;
+        EXPECT_EQ(fake.sent.back()[0], s.mode) << s.data;
+    }
+    EXPECT_EQ(engines->control.state().profile, "Game");
+
+    // Off: the link ends, and says so.
+    link.configure(obs_settings{});
+    ASSERT_TRUE(pump_until([&] { return engines->control.state().obs == "off"; }));
+    EXPECT_TRUE(link.scenes().isEmpty());
+}
+
+TEST_F(control_layer, obs_link_says_once_why_it_is_not_connected)
+{
+    struct refusal
+    {
+        const char* what;
+        const char* password;
+        std::string hello;
+        int closeCode;
+        const char* status;
+        bool triesAgain;
+    } cases[] = {
+        {"a wrong password", "wrong", "", 0, "wrong password", false},
+        {"an older server", "secret", R"({"op":0,"d":{"obsWebSocketVersion":"4.9"}})", 0,
+         "not obs-websocket 5", false},
+        {"a refusal", "secret", "", 4011, "refused: Not today.", false},
+        {"a server that says nothing", "secret", "silent", 0, "no answer", true},
+    };
+    for (const auto& c : cases)
+    {
+        obs_stand_in obs("secret");
+        obs.hello = c.hello;
+        obs.refuseCode = c.closeCode;
+        obs_link link;
+        obs_switch rules(link, engines->control, engines->profiles);
+        link.configure(obs_at(obs.port(), c.password));
+        ASSERT_TRUE(pump_until([&] { return engines->control.state().obs == c.status; }))
+            << c.what << ": " << engines->control.state().obs;
+        // Told once: not tried again with the same settings.
+        pump_messages(3000);
+        EXPECT_EQ(obs.connections == 1, !c.triesAgain) << c.what << ": " << obs.connections;
+        EXPECT_EQ(engines->control.state().obs, c.status) << c.what;
+    }
+
+    // Nothing listening, then OBS comes: connected within the pause, without a word from the user.
+    int port;
+    {
+        obs_stand_in probe("secret");
+        port = probe.port();
+    }
+    obs_link link;
+    obs_switch rules(link, engines->control, engines->profiles);
+    link.configure(obs_at(port, "secret"));
+    ASSERT_TRUE(pump_until([&] { return engines->control.state().obs == "not reachable"; }));
+    pump_messages(2500);
+    obs_stand_in obs("secret", port);
+    ASSERT_TRUE(pump_until([&] { return engines->control.state().obs == "connected"; }, 20000));
+
+    // The right password after a wrong one: the new settings are tried at once.
+    obs_stand_in other("other");
+    link.configure(obs_at(other.port(), "nope"));
+    ASSERT_TRUE(pump_until([&] { return engines->control.state().obs == "wrong password"; }));
+    link.configure(obs_at(other.port(), "other"));
+    ASSERT_TRUE(pump_until([&] { return engines->control.state().obs == "connected"; }));
+}
+
+TEST_F(control_layer, obs_link_comes_back_after_obs_quits_and_survives_what_a_server_sends)
+{
+    connect();
+    run({"--set", "mode=4"});
+    run({"--profile", "save", "Game"});
+    run({"--set", "mode=1"});
+    run({"--profile", "save", "Talk"});
+    ASSERT_TRUE(engines->profiles.set_obs_rules({{"Game", "Game"}, {"Chat", "Talk"}}));
+    auto obs = std::make_unique<obs_stand_in>("secret");
+    const int port = obs->port();
+    obs_link link;
+    obs_switch rules(link, engines->control, engines->profiles);
+    link.configure(obs_at(port, "secret"));
+    ASSERT_TRUE(pump_until([&] { return engines->control.state().obs == "connected"; }));
+
+    // What a damaged or hostile server might send: each is passed over, and the next scene change
+    // still switches.
+    const std::string deep(100000, '['), flood = "{\"op\":5,\"d\":" + std::string(50000, '{');
+    std::string manyScenes = R"({"op":7,"d":{"requestType":"GetSceneList","requestId":"scenes",)"
+                             R"("requestStatus":{"result":true},"responseData":{"scenes":[)";
+    for (int i = 0; i < 50000; ++i)
+        manyScenes += (i ? "," : "") + std::string(R"({"sceneName":"s)") + std::to_string(i) + "\"}";
+    manyScenes += "]}}}";
+    const std::pair<std::string, bool> hostile[] = {
+        {deep, false},
+        {flood, false},
+        {"not json at all", false},
+        {"[1,2,3]", false},
+        {"{\"op\":5,\"d\":{\"eventType\":\"CurrentProgramSceneChanged\",\"eventData\":{\"sceneName\":"
+         "\"\xff\xfe\xc0\"}}}",
+         false}, // not UTF-8
+        {R"({"op":5,"d":{"eventType":"CurrentProgramSceneChanged","eventData":"Game"}})", false},
+        {R"({"op":5,"d":{"eventType":"CurrentProgramSceneChanged","eventData":{"sceneName":{"a":1}}}})",
+         false},
+        {R"({"op":"5","d":null})", false},
+        {std::string("\x00\x01binary", 8), true},
+        {manyScenes, false},
+    };
+    int mode = 1;
+    for (const auto& [text, binary] : hostile)
+    {
+        obs->send_raw(text, binary);
+        pump_messages(200);
+        ASSERT_EQ(engines->control.state().obs, "connected") << text.substr(0, 40);
+        mode = mode == 1 ? 4 : 1;
+        const auto before = fake.sent.size();
+        obs->send_event("CurrentProgramSceneChanged",
+                        mode == 4 ? R"({"sceneName":"Game"})" : R"({"sceneName":"Chat"})");
+        ASSERT_TRUE(pump_until([&] { return fake.sent.size() > before; })) << text.substr(0, 40);
+        EXPECT_EQ(fake.sent.back()[0], mode);
+    }
+    EXPECT_LE(link.scenes().size(), 1000);
+
+    // A message past the limit ends the connection; it is made again.
+    obs->send_raw(std::string(platform::websocket_client::max_message_bytes + 10, ' '));
+    ASSERT_TRUE(pump_until([&] { return engines->control.state().obs != "connected"; }));
+    ASSERT_TRUE(pump_until([&] { return engines->control.state().obs == "connected"; }));
+
+    // OBS quits and starts again on the same port.
+    obs.reset();
+    ASSERT_TRUE(pump_until([&] { return engines->control.state().obs != "connected"; }));
+    EXPECT_TRUE(link.scenes().isEmpty());
+    obs = std::make_unique<obs_stand_in>("secret", port);
+    ASSERT_TRUE(pump_until([&] { return engines->control.state().obs == "connected"; }, 20000));
+    const auto before = fake.sent.size();
+    obs->send_event("CurrentProgramSceneChanged",
+                    mode == 4 ? R"({"sceneName":"Chat"})" : R"({"sceneName":"Game"})");
+    ASSERT_TRUE(pump_until([&] { return fake.sent.size() > before; }));
+    EXPECT_EQ(fake.sent.back()[0], mode == 4 ? 1 : 4);
+}
+
+TEST_F(control_layer, obs_window_lists_the_scenes_and_keeps_each_choice)
+{
+    connect();
+    run({"--profile", "save", "Game"});
+    run({"--set", "mode=1"});
+    run({"--profile", "save", "Talk"});
+    ASSERT_TRUE(engines->profiles.set_obs_rules({{"Old scene", "Talk"}}));
+    obs_stand_in obs("secret");
+    obs_link link;
+    obs_panel panel(link, engines->profiles);
+    const auto keys = [&]
+    {
+        juce::StringArray k;
+        for (int i = 0; i < panel.rule_rows(); ++i)
+            k.add(panel.rule_key(i));
+        return k.joinIntoString("|");
+    };
+    const juce::String events =
+        "event:streamStarted|event:streamStopped|event:recordStarted|event:recordStopped";
+    EXPECT_EQ(keys(), "scene:Old scene|*|" + events);
+    EXPECT_EQ(panel.rule_choice(0).getText(), "Talk");
+
+    // The settings, as typed and applied: kept in set.ini and used.
+    panel.port_field().setText(juce::String(obs.port()));
+    panel.password_field().setText("secret");
+    panel.on_switch().setToggleState(true, juce::sendNotificationSync);
+    EXPECT_EQ(platform::read_sset("obsPort", 0), obs.port());
+    EXPECT_EQ(obs_settings::read().password, "secret");
+    ASSERT_TRUE(pump_until([&] { return keys() == "scene:Game|scene:Chat|scene:Old scene|*|" + events; }))
+        << keys();
+    EXPECT_EQ(panel.status_label().getText(), obs_panel::status_text("connected"));
+
+    // Each choice is saved at once; "no switch" for a scene OBS no longer has takes its row away.
+    panel.rule_choice(0).setSelectedId(2, juce::sendNotificationSync); // Game -> Game
+    panel.rule_choice(3).setSelectedId(3, juce::sendNotificationSync); // any other -> Talk
+    panel.rule_choice(5).setSelectedId(2, juce::sendNotificationSync); // streaming stopped -> Game
+    panel.rule_choice(2).setSelectedId(1, juce::sendNotificationSync); // Old scene: none
+    pump_messages();
+    EXPECT_EQ(keys(), "scene:Game|scene:Chat|*|" + events);
+    obs_rule stopped;
+    stopped.event = "streamStopped";
+    stopped.profile = "Game";
+    EXPECT_EQ(profile_store().obs_rules(), (std::vector<obs_rule>{{"Game", "Game"}, {"*", "Talk"}, stopped}));
+    EXPECT_EQ(panel.rule_choice(2).getText(), "Talk");
+
+    // A profile renamed: the rules follow it, and so do the boxes.
+    ASSERT_TRUE(engines->profiles.rename("Talk", "Chatting"));
+    pump_messages();
+    EXPECT_EQ(panel.rule_choice(2).getText(), "Chatting");
 }

@@ -37,25 +37,29 @@ TEST(profile_store, what_is_saved_is_read_back_whole_in_its_order)
     saved[1].preset.clear();
     saved[1].muteRestore[0] = profile::unset;
     saved[1].fields[3] = 8;
+    obs_rule recording; // an output event's rule
+    recording.event = "recordStarted";
+    recording.profile = "mode only";
     profile onlyMode; // a partial one leaves the rest alone
     onlyMode.name = "mode only";
     onlyMode.fields[0] = 4;
     saved.push_back(onlyMode);
     {
         profile_store store(file.getFile());
-        ASSERT_TRUE(store.replace_all(saved, {{"Gameplay", saved[0].name}, {"*", "just chatting"}}));
+        ASSERT_TRUE(
+            store.replace_all(saved, {{"Gameplay", saved[0].name}, {"*", "just chatting"}, recording}));
     }
     profile_store again(file.getFile());
     EXPECT_TRUE(again.problems().isEmpty()) << again.problems().joinIntoString("\n");
     ASSERT_EQ(again.all().size(), saved.size());
     for (size_t i = 0; i < saved.size(); ++i)
         EXPECT_TRUE(again.all()[i] == saved[i]) << i;
-    EXPECT_EQ(again.scene_rules(),
-              (std::vector<scene_rule>{{"Gameplay", saved[0].name}, {"*", "just chatting"}}));
+    EXPECT_EQ(again.obs_rules(),
+              (std::vector<obs_rule>{{"Gameplay", saved[0].name}, {"*", "just chatting"}, recording}));
 
     // Rename takes its rules along; a move swaps neighbours; a name in use is refused.
     ASSERT_TRUE(again.rename("just chatting", "chat"));
-    EXPECT_EQ(again.scene_rules()[1].profile, "chat");
+    EXPECT_EQ(again.obs_rules()[1].profile, "chat");
     EXPECT_FALSE(again.rename("chat", "mode only"));
     ASSERT_TRUE(again.move("mode only", -1));
     EXPECT_EQ(again.names(), juce::StringArray(saved[0].name, "mode only", "chat"));
@@ -82,6 +86,14 @@ TEST(profile_store, damaged_and_hostile_files_are_refused_whole_or_element_by_el
             ASSERT_FALSE(store.all().empty()) << name;
             for (const auto& p : store.all())
                 EXPECT_TRUE(p.name.startsWith("good")) << name << ": " << p.name;
+            // Of the OBS rules, only those with a scene or a known event (not both) and a profile.
+            if (name == "partly-bad-obs-rules.xml")
+            {
+                obs_rule streaming;
+                streaming.event = "streamStarted";
+                streaming.profile = "good";
+                EXPECT_EQ(store.obs_rules(), (std::vector<obs_rule>{{"Game", "good"}, streaming}));
+            }
         }
     }
 }
@@ -103,7 +115,7 @@ TEST(profile_store, a_file_too_large_is_not_read_and_a_later_profile_of_a_name_w
     EXPECT_EQ(tooLarge.problems().size(), 1);
 
     std::vector<profile> list;
-    std::vector<scene_rule> rules;
+    std::vector<obs_rule> rules;
     juce::StringArray problems;
     ASSERT_TRUE(profile_store::read_text(
         "<profiles><profile name='a'><device mode='1'/></profile>"
