@@ -45,7 +45,11 @@ class engine_control : public panel_control,
   private:
     void device_event_happened(const device_event& event) override;
     void sound_controls_changed() override { check_state(); }
-    void library_changed() override { check_lists(); }
+    void library_changed() override
+    {
+        check_lists();
+        check_state(); // the preset sent is in the state
+    }
     void board_switched() override { check_state(); }
     void pads_changed() override { check_lists(); }
     void volume_changed() override { check_state(); }

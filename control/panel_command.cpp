@@ -162,6 +162,13 @@ panel_command panel_command::parse(const juce::StringArray& args)
         else
             c = fault("usage: rx40panel --profiles [--json]");
     }
+    else if (word == "--lists")
+    {
+        if (extra == 0)
+            c.what = lists;
+        else
+            c = fault("usage: rx40panel --lists");
+    }
     else
         c = fault("unknown command: " + word + " (see rx40panel --help)");
     return c;
@@ -189,6 +196,8 @@ juce::String usage_text()
            "  --profile save|delete NAME  save the settings now as profile NAME, or delete it\n"
            "  --profile apply NAME        apply profile NAME, whatever its name\n"
            "  --profiles [--json]         the profiles, one a line\n"
+           "  --lists                     what can be chosen, as JSON: the library's presets,\n"
+           "                              the pads, the profiles, the interface's language\n"
            "  --help, --version\n"
            "Exit status: 0 done, 2 bad command or value, 3 no panel running, 4 no device connected.\n";
 }

@@ -27,6 +27,7 @@ struct panel_command
         board,    // the sound board's hotkeys on, off or toggled
         profile,  // apply, step to, save or delete a profile
         profiles, // list them
+        lists,    // what can be chosen from, as JSON
         help,
         version,
         invalid

@@ -79,6 +79,8 @@ juce::String status_json(const panel_state& state, bool withDataFolder)
 {
     auto* object = new juce::DynamicObject();
     const juce::var result(object);
+    // The form's version: fields are only ever added within one.
+    object->setProperty("interface", status_interface_version);
     object->setProperty("connected", state.connected);
     object->setProperty("model", state.connected ? juce::var(state.model) : juce::var());
     object->setProperty("battery", state.battery > 0 ? juce::var(state.battery) : juce::var());
@@ -90,6 +92,7 @@ juce::String status_json(const panel_state& state, bool withDataFolder)
     for (int channel = 1; channel <= 4; ++channel)
         object->setProperty("mute" + juce::String(channel), state.muted[(size_t)channel - 1]);
     object->setProperty("board", state.board);
+    object->setProperty("preset", state.preset.isNotEmpty() ? juce::var(state.preset) : juce::var());
     object->setProperty("profile", state.profile.isNotEmpty() ? juce::var(state.profile) : juce::var());
     object->setProperty("obs", state.obs);
     return juce::JSON::toString(result, true);
@@ -185,6 +188,8 @@ command_channel::answer run_panel_command(const panel_command& command, panel_co
             list.add(name);
         return done(juce::JSON::toString(list, true));
     }
+    case panel_command::lists:
+        return done(lists_json(control.lists()));
     case panel_command::help:
         return done(usage_text());
     case panel_command::version:

@@ -7,6 +7,10 @@
 // on the message thread, through the panel's control.
 command_channel::answer run_panel_command(const panel_command& command, panel_control& control);
 
+// The version of the status object's form, its "interface": integrations (deck plugins, scripts)
+// rely on it. Fields are only added within a version; one removed or changed makes the next.
+constexpr int status_interface_version = 1;
+
 // The --status --json object; the remote page's state is the same without the data folder (a
 // page on another machine has no use for the user's paths). One line of JSON each.
 juce::String status_json(const panel_state& state, bool withDataFolder = true);

@@ -126,7 +126,7 @@ TEST_F(control_layer, every_command_gives_exactly_its_records_and_one_change)
         {{"--board", "on"}, {}, true}, // off as a fresh set.ini has it
         {{"--board", "on"}, {}, false},
         {{"--board", "toggle"}, {}, true},
-        {{"--preset", "2"}, {}, false}, // a block of its own, not the record
+        {{"--preset", "2"}, {}, true}, // a block of its own, not the record; the state names it
         {{"--play", "airhorn"}, {}, false},
         {{"--stop-sounds"}, {}, false},
     };
@@ -162,6 +162,9 @@ TEST_F(control_layer, every_command_gives_exactly_its_records_and_one_change)
     // The preset went as the microphone block, the pad played, and stopped.
     ASSERT_EQ(fake.blocks.size(), 1u);
     EXPECT_EQ(fake.blocks[0].first, "P12MIC");
+    EXPECT_TRUE(engines->library.sent_name().isNotEmpty());
+    EXPECT_EQ(juce::JSON::parse(run({"--status", "--json"}).text)["preset"],
+              juce::var(engines->library.sent_name()));
     EXPECT_EQ(engines->library.selected_entry(), 1);
     EXPECT_EQ(plays, (std::vector<std::string>{"Stop", "Load airhorn.mp3", "Play", "Stop"}));
     EXPECT_FALSE(engines->board.enabled);

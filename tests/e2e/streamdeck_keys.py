@@ -1,0 +1,132 @@
+"""The Stream Deck plugin against the real panel, through a stand-in of the Stream Deck
+application (tests/support/streamdeck_host.py): keys and a dial appear, are pressed and turned,
+and follow the device; the panel quits and starts again.
+  streamdeck_keys.py PLUGIN_FOLDER PROGRAM_FOLDER PANEL_PID"""
+import json
+import os
+import signal
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from streamdeck_host import Host  # noqa: E402
+
+plugin, program_folder, panel_pid = sys.argv[1], sys.argv[2], int(sys.argv[3])
+program = os.path.join(program_folder, "rx40panel")
+env = dict(os.environ, RX40PANEL_PROGRAM=program)
+
+
+def fail(what):
+    print("FAIL:", what)
+    sys.exit(1)
+
+
+def devsim(*args):
+    return subprocess.run([os.path.join(program_folder, "rx40-devsim"), *args], capture_output=True, text=True).stdout
+
+
+def records():
+    return [bytes.fromhex(line.split()[1]) for line in devsim("log").splitlines() if line.startswith("SendUIPara ")]
+
+
+def panel(*args):
+    return subprocess.run([program, *args], capture_output=True, text=True)
+
+
+def key(action, context, settings, column, controller="Keypad"):
+    return (f"io.github.rx40panel.{action}", context, {"settings": settings, "coordinates": {"column": column, "row": 0},
+                                                        "controller": controller, "state": 0, "isInMultiAction": False})
+
+
+keys = [key("mute", "mute1", {"channel": 1}, 0)] + [key("mode", f"mode{m}", {"mode": m}, 1 + m) for m in range(6)]
+keys.append(key("level", "level1", {"channel": 1}, 0, "Encoder"))
+keys.append(key("board", "board", {}, 7))
+host = Host(plugin, env)
+try:
+    host.mark()
+    for action, context, payload in keys:
+        host.send("willAppear", action, context, payload)
+
+    def state_of(context, state, timeout=5):
+        return host.wait_for(lambda m: m.get("event") == "setState" and m.get("context") == context and
+                             m["payload"]["state"] == state, timeout)
+
+    mode = json.loads(panel("--status", "--json").stdout)["mode"]
+    if not state_of(f"mode{mode}", 1):
+        fail("the current mode's key is not lit")
+    if not host.wait_for(lambda m: m.get("event") == "setFeedback" and m.get("context") == "level1"):
+        fail("the dial shows no level")
+
+    # The mute key: one record with channel 1 at 0, and the key muted.
+    before = len(records())
+    host.mark()
+    host.send("keyDown", *key("mute", "mute1", {"channel": 1}, 0)[:2], key("mute", "mute1", {"channel": 1}, 0)[2])
+    host.send("keyUp", *key("mute", "mute1", {"channel": 1}, 0)[:2], key("mute", "mute1", {"channel": 1}, 0)[2])
+    if not state_of("mute1", 1):
+        fail("the mute key did not turn muted: %s" % host.since_mark())
+    time.sleep(0.3)
+    sent = records()
+    if len(sent) != before + 1 or sent[-1][3] != 0:
+        fail("the mute key: %d records, the last %s" % (len(sent) - before, sent[-1].hex() if sent else None))
+
+    # Released from the command line: the key follows.
+    start = host.mark()
+    panel("--mute", "1", "off")
+    if not state_of("mute1", 0):
+        fail("the key did not follow a release from the command line")
+    print("command line release -> key: %.0f ms" % ((host.last_time - start) * 1000))
+
+    # A mode key lights, the others go dark.
+    host.mark()
+    target = 3 if mode != 3 else 2
+    host.send("keyDown", *keys[1 + target])
+    if not state_of(f"mode{target}", 1) or not state_of(f"mode{mode}", 0):
+        fail("mode %d did not light alone: %s" % (target, host.since_mark()))
+    if records()[-1][0] != target:
+        fail("the mode key sent mode %d" % records()[-1][0])
+
+    # A dial turn: one step up, and the display says so.
+    level = json.loads(panel("--status", "--json").stdout)["volume1"]
+    step = 1 if level < 8 else -1
+    before = len(records())
+    host.mark()
+    host.send("dialRotate", "io.github.rx40panel.level", "level1",
+              {"settings": {"channel": 1}, "coordinates": {"column": 0, "row": 0}, "ticks": step, "pressed": False,
+               "controller": "Encoder"})
+    percent = "%d%%" % ((level + step) * 100 // 8)
+    if not host.wait_for(lambda m: m.get("event") == "setFeedback" and m.get("context") == "level1" and
+                         m["payload"].get("value") == percent):
+        fail("the dial did not show %s: %s" % (percent, host.since_mark()))
+    time.sleep(0.3)
+    sent = records()
+    if len(sent) != before + 1 or sent[-1][3] != level + step:
+        fail("the dial turn: %d records, volume1 %s" % (len(sent) - before, sent[-1][3]))
+
+    # The panel quits: every key shows offline within 2 s (an alert, then the offline image).
+    host.mark()
+    os.kill(panel_pid, signal.SIGTERM)
+    deadline = time.monotonic() + 2
+    for context in ["mute1", "mode0", "board"]:
+        m = host.wait_for(lambda m, c=context: m.get("event") == "setImage" and m.get("context") == c and
+                          "image" in m.get("payload", {}) and "svg" in str(m["payload"]["image"]),
+                          max(0.01, deadline - time.monotonic()))
+        if m is None:
+            fail("%s did not show offline within 2 s: %s" % (context, host.since_mark()))
+    if not host.since_mark(lambda m: m.get("event") == "showAlert"):
+        fail("no alert when the panel quit")
+
+    # Started again: the keys come back by themselves, showing the device.
+    host.mark()
+    with open(os.path.join(os.environ.get("E2E_WORK", "/tmp"), "panel2.out"), "w") as out:
+        subprocess.Popen([program], stdout=out, stderr=subprocess.STDOUT, env=os.environ.copy())
+    m = host.wait_for(lambda m: m.get("event") == "setImage" and m.get("context") == "mute1" and
+                      "image" not in m.get("payload", {}), 30)
+    if m is None:
+        fail("the keys did not come back: %s" % host.since_mark())
+    mode = json.loads(panel("--status", "--json").stdout)["mode"]
+    if not state_of(f"mode{mode}", 1, 10):
+        fail("after the restart the mode key is not lit")
+    print("PASS")
+finally:
+    host.close()
