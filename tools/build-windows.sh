@@ -21,9 +21,9 @@ if ! command -v x86_64-w64-mingw32-g++-posix >/dev/null || ! command -v i686-w64
         $(grep -v '^#' "$root/tools/packages-windows.txt")
 fi
 
-# The host's tools draw the skin and make the sounds.
+# The host's tools draw the skin, make the sounds and build the Stream Deck plugin.
 cmake -S "$root" -B "$root/build" -G Ninja >/dev/null
-cmake --build "$root/build" --target skin demo_sounds stage_folder
+cmake --build "$root/build" --target skin demo_sounds stage_folder streamdeck_plugin
 
 # ARCH BUILD_DIR TESTS(ON|OFF)
 build_width() {
@@ -44,4 +44,5 @@ build_width() {
 }
 build_width x86_64 "$build" ON
 build_width i686 "$build/i686" OFF
-"$root/tools/make-installer.sh" "$build/dist" "$build/i686/dist" "$build/rx40panel-setup.exe" "$licenses"
+"$root/tools/make-installer.sh" "$build/dist" "$build/i686/dist" "$build/rx40panel-setup.exe" "$licenses" \
+    "$root/build/integrations/streamdeck/io.github.rx40panel.streamDeckPlugin"

@@ -1,10 +1,12 @@
 #!/bin/bash
 # Builds the Windows installer from the two staged program folders; the libraries' licence texts
-# (NAME.txt each, from the dependency prefix) close the third-party notices installed.
-#   tools/make-installer.sh DIST64 DIST32 OUTFILE LICENSES
+# (NAME.txt each, from the dependency prefix) close the third-party notices installed; the Stream
+# Deck plugin's package is an optional component.
+#   tools/make-installer.sh DIST64 DIST32 OUTFILE LICENSES STREAMDECK_PLUGIN
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 dist64=$(cd "$1" && pwd) dist32=$(cd "$2" && pwd) out=$(realpath -m "$3") licenses=$(cd "$4" && pwd)
+streamdeck=$(realpath "$5")
 gen=$(dirname "$out")/installer
 rm -rf "$gen"
 mkdir -p "$gen"
@@ -63,6 +65,6 @@ compgen -G "$licenses/*.txt" >/dev/null || {
 } >"$gen/THIRD_PARTY_NOTICES.txt"
 
 version=$(head -1 "$dist64/current_version.txt" | tr -d '\r')
-makensis -V2 -DVERSION="$version" -DDIST64="$dist64" -DDIST32="$dist32" -DGEN="$gen" -DOUTFILE="$out" \
+makensis -V2 -DVERSION="$version" -DDIST64="$dist64" -DDIST32="$dist32" -DGEN="$gen" -DOUTFILE="$out" -DSTREAMDECK="$streamdeck" \
     "$root/packaging/windows/rx40panel.nsi"
 echo "installer: $out"

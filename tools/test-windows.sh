@@ -43,6 +43,7 @@ if [ $# = 0 ]; then
     echo "e2e_bridge:"
     "$root/tests/e2e/e2e_bridge.sh" "$root/build/dist" "$build/dist" "$build/i686/dist" || status=1
     echo "e2e_installer:"
-    "$root/tests/e2e/e2e_installer.sh" "$build/rx40panel-setup.exe" "$build/dist" "$build/i686/dist" || status=1
+    "$root/tests/e2e/e2e_installer.sh" "$build/rx40panel-setup.exe" "$build/dist" "$build/i686/dist" \
+        "$root/build/integrations/streamdeck/io.github.rx40panel.streamDeckPlugin" || status=1
 fi
 exit $status

@@ -54,6 +54,10 @@ LangString DevsimName ${LANG_ENGLISH} "Virtual device (demonstration without a m
 LangString DevsimName ${LANG_SIMPCHINESE} "虚拟设备（没有麦克风时的演示）"
 LangString DevsimDesc ${LANG_ENGLISH} "A simulated microphone for trying the panel. Never replaces the maker's devbridge.dll."
 LangString DevsimDesc ${LANG_SIMPCHINESE} "用于试用控制面板的模拟麦克风。不会替换厂商的 devbridge.dll。"
+LangString StreamDeckName ${LANG_ENGLISH} "Stream Deck plugin"
+LangString StreamDeckName ${LANG_SIMPCHINESE} "Stream Deck 插件"
+LangString StreamDeckDesc ${LANG_ENGLISH} "Keys and dials for the panel on an Elgato Stream Deck; installed into the Stream Deck application when it is there."
+LangString StreamDeckDesc ${LANG_SIMPCHINESE} "Elgato Stream Deck 上控制面板的按键和旋钮；若已安装 Stream Deck 软件，则安装到其中。"
 LangString WidthTitle ${LANG_ENGLISH} "Program width"
 LangString WidthTitle ${LANG_SIMPCHINESE} "程序位数"
 LangString WidthText ${LANG_ENGLISH} "The panel must have the width of the device library devbridge.dll in the folder. The choice below follows the library found there (64-bit when there is none)."
@@ -188,6 +192,17 @@ Section /o "$(DevsimName)" SecDevsim
   ${EndIf}
 SectionEnd
 
+; The Stream Deck plugin's package beside the program; opening it hands it to the Stream Deck
+; application, which installs it for its user.
+Section /o "$(StreamDeckName)" SecStreamDeck
+  SetOutPath "$INSTDIR"
+  File "${STREAMDECK}"
+  ${IfNot} ${Silent}
+  ${AndIf} ${FileExists} "$PROGRAMFILES64\Elgato\StreamDeck\StreamDeck.exe"
+    ExecShell "open" "$INSTDIR\io.github.rx40panel.streamDeckPlugin"
+  ${EndIf}
+SectionEnd
+
 Section "-register"
   SetShellVarContext all
   CreateShortCut "$SMPROGRAMS\${PRODUCT}.lnk" "$INSTDIR\rx40panel.exe"
@@ -213,6 +228,11 @@ Function .onInit
     !insertmacro SelectSection ${SecDevsim}
   ${EndIf}
   ClearErrors
+  ${GetOptions} $R0 "/STREAMDECK" $R1
+  ${IfNot} ${Errors}
+    !insertmacro SelectSection ${SecStreamDeck}
+  ${EndIf}
+  ClearErrors
   ${GetOptions} $R0 "/WIDTH=" $R1
   ${IfNot} ${Errors}
   ${AndIf} $R1 == 32
@@ -225,6 +245,7 @@ FunctionEnd
 
 !insertmacro MUI_FUNCTION_DESCRIPTION_BEGIN
   !insertmacro MUI_DESCRIPTION_TEXT ${SecDevsim} "$(DevsimDesc)"
+  !insertmacro MUI_DESCRIPTION_TEXT ${SecStreamDeck} "$(StreamDeckDesc)"
 !insertmacro MUI_FUNCTION_DESCRIPTION_END
 
 Function un.onInit
@@ -259,6 +280,7 @@ Section "Uninstall"
   !include "${GEN}/uninstall.nsh"
   Delete "$INSTDIR\LICENSE.txt"
   Delete "$INSTDIR\THIRD_PARTY_NOTICES.txt"
+  Delete "$INSTDIR\io.github.rx40panel.streamDeckPlugin"
   ; Our virtual device goes; a library put there since (the maker's) stays.
   ReadRegStr $0 HKLM "${UNINST_KEY}" "VirtualDevice"
   ClearErrors

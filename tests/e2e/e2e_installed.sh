@@ -27,6 +27,12 @@ appstreamcli validate --no-net /usr/share/metainfo/io.github.rx40panel.metainfo.
     fail "the AppStream file is not valid: $(cat "$work/as.out")"
 [ -f /usr/share/icons/hicolor/32x32/apps/rx40panel.png ] || fail "no icon"
 [ ! -e "$opt/setting" ] && [ ! -e "$opt/wav" ] || fail "folders for user files in the package"
+# The Stream Deck plugin for OpenDeck: a sound package, whose code finds the installed program.
+plugin=/usr/share/rx40panel/io.github.rx40panel.streamDeckPlugin
+unzip -tq "$plugin" >/dev/null || fail "no sound Stream Deck plugin at $plugin"
+found=$(env -u RX40PANEL_PROGRAM node --input-type=module -e \
+    "import('$here/../../integrations/streamdeck/src/find_program.js').then((m) => console.log(m.find_program()))")
+[ "$found" = /usr/bin/rx40panel ] || fail "the plugin looks for the program at $found"
 
 # "nobody", with a home of its own; everything it starts runs as it.
 run_as=(setpriv --reuid=65534 --regid=65534 --clear-groups)

@@ -3,9 +3,10 @@
 # virtual device, an upgrade while the installed panel runs, the maker's devbridge.dll kept,
 # the 32-bit folder for a 32-bit devbridge.dll, a silent uninstall that keeps the settings and
 # one that removes them, each taking the user's login entry with it.
-#   e2e_installer.sh SETUP_EXE DIST64 DIST32   (DISPLAY set: run by tools/test-windows.sh)
+# The Stream Deck plugin as a component, and where it looks for the program.
+#   e2e_installer.sh SETUP_EXE DIST64 DIST32 STREAMDECK_PLUGIN   (DISPLAY set: run by tools/test-windows.sh)
 set -u
-setup=$1 dist64=$2 dist32=$3
+setup=$1 dist64=$2 dist32=$3 streamdeck=$4
 root=$(cd "$(dirname "$0")/../.." && pwd)
 . "$root/tests/support/e2e_wait.sh"
 work=$(mktemp -d)
@@ -48,9 +49,16 @@ connected_within() { wait_s=$1 wait_for 'panel_status | grep -q "^KQ3 connected"
 stop_panel() { kill $panel 2>/dev/null; { wait $panel; } 2>/dev/null; panel=""; }
 
 # 1. A fresh silent install with the virtual device.
-install /DEVSIM || fail "the silent install failed"
+install /DEVSIM /STREAMDECK || fail "the silent install failed"
 same_program "$pf" "$dist64"
 cmp -s "$pf/devbridge.dll" "$dist64/devbridge.dll" || fail "the virtual device was not installed"
+cmp -s "$pf/io.github.rx40panel.streamDeckPlugin" "$streamdeck" || fail "the Stream Deck plugin was not installed"
+# Where the plugin looks for the program on Windows: the folder this entry names, read as the
+# plugin reads reg's answer (Node for Windows does not run here; Wine's reg does).
+found=$(wine reg query "$key" /v InstallLocation /reg:64 2>/dev/null | tr -d '\r' |
+    node --input-type=module -e "import { install_location_of } from '$root/integrations/streamdeck/src/find_program.js';
+        let t = ''; process.stdin.on('data', (d) => (t += d)).on('end', () => console.log(install_location_of(t)));")
+[ "$found" = 'C:\Program Files\rx40panel' ] || fail "the plugin would not find the program: $found"
 for f in LICENSE.txt THIRD_PARTY_NOTICES.txt uninstall.exe; do [ -f "$pf/$f" ] || fail "no $f"; done
 # The libraries' own licence texts, not only their names (a phrase of each kind of licence).
 for text in "TERMS AND CONDITIONS FOR USE, REPRODUCTION" "Version 2.1, February 1999" "Permission is hereby granted" \

@@ -4,6 +4,12 @@ import { execFileSync } from "node:child_process";
 import { existsSync } from "node:fs";
 import { join } from "node:path";
 
+// The folder in the answer of "reg query ...\\Uninstall\\rx40panel /v InstallLocation", or null.
+export function install_location_of(regOutput) {
+    const match = /InstallLocation\s+REG_\w+\s+(.+)/.exec(regOutput);
+    return match ? match[1].trim() : null;
+}
+
 // The Windows installer's folder, as it records it for Windows' list of programs.
 function windows_install_location() {
     for (const view of ["64", "32"]) {
@@ -13,8 +19,8 @@ function windows_install_location() {
                 ["query", "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\rx40panel", "/v", "InstallLocation", `/reg:${view}`],
                 { encoding: "utf8", windowsHide: true, stdio: ["ignore", "pipe", "ignore"] },
             );
-            const match = /InstallLocation\s+REG_\w+\s+(.+)/.exec(out);
-            if (match) return match[1].trim();
+            const folder = install_location_of(out);
+            if (folder) return folder;
         } catch {
             // not installed in this view
         }
