@@ -1,7 +1,9 @@
 #include "control/remote_page_server.h"
 #include "control/panel_command.h"
+#include "device/ui_para_fields.h"
 #include "platform/json_input.h"
 #include "platform/tcp_socket.h"
+#include <algorithm>
 #include <deque>
 #include <httplib.h>
 #include <thread>
@@ -107,6 +109,10 @@ bool page_may_run(const panel_command& c)
         return true;
     case panel_command::profile: // applied, never saved or deleted from the page
         return c.action == "apply";
+    case panel_command::set: // the four levels only, as a dial or a fader on a control surface moves them
+        return std::all_of(c.sets.begin(), c.sets.end(),
+                           [](const std::pair<int, int>& s)
+                           { return juce::String(ui_para_fields::at(s.first).name).startsWith("volume"); });
     default:
         return false;
     }

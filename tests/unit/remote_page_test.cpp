@@ -171,11 +171,13 @@ TEST_F(remote_server, runs_the_page_s_commands_on_the_message_thread_and_nothing
     EXPECT_EQ(post(R"(["--play", "[SFX] my \"sound\" {1} \\"])"), 200); // brackets in a name are text
     EXPECT_EQ(post(R"(["--play", "a\" [x"])"), 200);
     EXPECT_EQ(post(R"(["--profile", "apply", "next"])"), 200);
-    ASSERT_EQ(ran.size(), 4u);
+    EXPECT_EQ(post(R"(["--set", "volume3=4", "volume1=0"])"), 200); // a control surface's fader
+    ASSERT_EQ(ran.size(), 5u);
     EXPECT_EQ(ran[0], juce::StringArray("--mute", "1", "toggle"));
     EXPECT_EQ(ran[1], juce::StringArray("--play", "[SFX] my \"sound\" {1} \\"));
     EXPECT_EQ(ran[2], juce::StringArray("--play", "a\" [x"));
     EXPECT_EQ(ran[3], juce::StringArray("--profile", "apply", "next"));
+    EXPECT_EQ(ran[4], juce::StringArray("--set", "volume3=4", "volume1=0"));
     EXPECT_TRUE(ranOnMessageThread);
     answerStatus = exit_status::no_device;
     EXPECT_EQ(post(R"(["--mode", "3"])"), 409); // the panel's refusal
@@ -185,7 +187,8 @@ TEST_F(remote_server, runs_the_page_s_commands_on_the_message_thread_and_nothing
     const std::string refused[] = {"--mute 1 toggle",
                                    R"(["--status"])",
                                    R"(["--status", "--watch"])",
-                                   R"(["--set", "volume1=0"])",
+                                   R"(["--set", "mode=1"])", // levels only
+                                   R"(["--set", "volume1=0", "lightMode=2"])",
                                    R"(["--profile", "save", "x"])",
                                    R"(["--profile", "delete", "x"])",
                                    R"(["--show"])",
