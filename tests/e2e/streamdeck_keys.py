@@ -18,7 +18,7 @@ env = dict(os.environ, RX40PANEL_PROGRAM=program)
 
 
 def fail(what):
-    print("FAIL:", what)
+    print("FAIL:", what[:1500])
     sys.exit(1)
 
 
@@ -102,6 +102,22 @@ try:
     sent = records()
     if len(sent) != before + 1 or sent[-1][3] != level + step:
         fail("the dial turn: %d records, volume1 %s" % (len(sent) - before, sent[-1][3]))
+
+    # The device unplugged: its keys show offline; plugged in again, they come back.
+    offline = lambda context: lambda m: (m.get("event") == "setImage" and m.get("context") == context and
+                                         "svg" in str(m.get("payload", {}).get("image", "")))
+    online = lambda context: lambda m: (m.get("event") == "setImage" and m.get("context") == context and
+                                        "image" not in m.get("payload", {}))
+    host.mark()
+    devsim("disconnect")
+    dial_offline = lambda m: (m.get("event") == "setFeedback" and m.get("context") == "level1" and
+                              m["payload"].get("value") in ("offline", "\u672a\u8fde\u63a5"))
+    if not host.wait_for(offline("mute1")) or not host.wait_for(dial_offline):
+        fail("a lost device did not show offline: %s" % host.since_mark())
+    host.mark()
+    devsim("connect", "KQ3")
+    if not host.wait_for(online("mute1"), 10):
+        fail("the device back: the keys did not come back: %s" % host.since_mark())
 
     # The panel quits: every key shows offline within 2 s (an alert, then the offline image).
     host.mark()
