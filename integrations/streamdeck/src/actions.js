@@ -30,7 +30,7 @@ class PanelAction extends SingletonAction {
         this.panel = panel;
         this.language = language;
         this.settings = new Map(); // context -> settings
-        this.offline = new Map(); // context -> shown offline
+        this.shown = new Map(); // context -> what it shows: "online" or "offline"
     }
 
     // The look for STATE: { state?: 0|1, title?: string, feedback?: object }.
@@ -50,20 +50,16 @@ class PanelAction extends SingletonAction {
     async show(action) {
         const settings = this.settings.get(action.id) ?? {};
         const state = this.panel.state;
+        const was = this.shown.get(action.id); // "online", "offline", or undefined when just appeared
         if (!this.available(state)) {
-            if (this.offline.get(action.id) !== true) {
-                this.offline.set(action.id, true);
-                if (this.offline.has(action.id + ":seen")) await action.showAlert();
-                await this.show_offline(action);
-            }
-            this.offline.set(action.id + ":seen", true);
+            if (was === "offline") return;
+            this.shown.set(action.id, "offline");
+            if (was === "online") await action.showAlert(); // lost while shown
+            await this.show_offline(action);
             return;
         }
-        if (this.offline.get(action.id) === true) {
-            this.offline.set(action.id, false);
-            await this.show_online(action);
-        }
-        this.offline.set(action.id + ":seen", true);
+        this.shown.set(action.id, "online");
+        if (was === "offline") await this.show_online(action);
         const look = this.look(settings, state);
         if (look.state !== undefined && action.isKey()) await action.setState(look.state);
         if (look.title !== undefined) await action.setTitle(look.title);
@@ -85,17 +81,13 @@ class PanelAction extends SingletonAction {
 
     onWillAppear(ev) {
         this.settings.set(ev.action.id, ev.payload.settings);
-        this.offline.delete(ev.action.id);
-        this.offline.delete(ev.action.id + ":seen");
-        // Shown as offline first only when it is: the first look below sets it right.
-        if (!this.available(this.panel.state)) this.offline.set(ev.action.id + ":seen", false);
+        this.shown.delete(ev.action.id);
         return this.show(ev.action);
     }
 
     onWillDisappear(ev) {
         this.settings.delete(ev.action.id);
-        this.offline.delete(ev.action.id);
-        this.offline.delete(ev.action.id + ":seen");
+        this.shown.delete(ev.action.id);
     }
 
     onDidReceiveSettings(ev) {
