@@ -8,7 +8,7 @@ bool panel_state::operator==(const panel_state& o) const
 {
     return connected == o.connected && model == o.model && battery == o.battery && library == o.library &&
            problem == o.problem && record == o.record && muted == o.muted && board == o.board &&
-           preset == o.preset && profile == o.profile && obs == o.obs;
+           playing == o.playing && preset == o.preset && profile == o.profile && obs == o.obs;
 }
 
 bool panel_lists::operator==(const panel_lists& o) const
@@ -59,6 +59,7 @@ panel_state engine_control::state() const
         }
     s.obs = obsStatus;
     s.preset = library.sent_name();
+    s.playing = board.playing_pad();
     return s;
 }
 

@@ -53,6 +53,7 @@ class engine_control : public panel_control,
     void board_switched() override { check_state(); }
     void pads_changed() override { check_lists(); }
     void volume_changed() override { check_state(); }
+    void playing_changed() override { check_state(); }
     void profiles_changed() override
     {
         check_lists();

@@ -92,6 +92,7 @@ juce::String status_json(const panel_state& state, bool withDataFolder)
     for (int channel = 1; channel <= 4; ++channel)
         object->setProperty("mute" + juce::String(channel), state.muted[(size_t)channel - 1]);
     object->setProperty("board", state.board);
+    object->setProperty("playing", state.playing.isNotEmpty() ? juce::var(state.playing) : juce::var());
     object->setProperty("preset", state.preset.isNotEmpty() ? juce::var(state.preset) : juce::var());
     object->setProperty("profile", state.profile.isNotEmpty() ? juce::var(state.profile) : juce::var());
     object->setProperty("obs", state.obs);

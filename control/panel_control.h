@@ -18,6 +18,7 @@ struct panel_state
     ui_para record = ui_para::initial();
     std::array<bool, 4> muted{};
     bool board = false;       // the sound board's hotkeys
+    juce::String playing;     // the pad whose sound plays; empty when none
     juce::String preset;      // the library preset last sent to the device; empty when none
     juce::String profile;     // the profile the panel is set to exactly; empty when none
     juce::String obs = "off"; // "off", "connected", or why OBS is not

@@ -59,6 +59,7 @@ enum_panel::enum_panel(bool hotkeysOn) : enabled(hotkeysOn)
 
 enum_panel::~enum_panel()
 {
+    playWatch.stopTimer();
     showing.reset();
     if (theEngine == this) theEngine = nullptr;
     platform::unhook_keyboard(hook);
@@ -102,13 +103,34 @@ void enum_panel::play_sound(const juce::String& name)
         return;
     }
     mp3.play(sound_file(name).getFullPathName(), hotkey::player_level(volumeLevel, hotkeys.pad_volume(name)));
-    playingPad = name;
+    set_playing(name);
 }
 
 void enum_panel::stop_sounds()
 {
     mp3.stop();
-    playingPad.clear();
+    set_playing({});
+}
+
+void enum_panel::set_playing(const juce::String& name)
+{
+    playStarted = juce::Time::getMillisecondCounter();
+    // A player that cannot say whether it plays: the pad counts as playing until a stop.
+    if (name.isNotEmpty() && mp3.IsPlaying != nullptr)
+    {
+        playWatch.tick = [this]
+        {
+            // The player may take a moment to start: only a silence after that is an end.
+            if (mp3.is_playing() || juce::Time::getMillisecondCounter() - playStarted < 300) return;
+            set_playing({});
+        };
+        playWatch.startTimer(100);
+    }
+    else
+        playWatch.stopTimer();
+    if (name == playingPad) return;
+    playingPad = name;
+    listeners.call([](listener& l) { l.playing_changed(); });
 }
 
 void enum_panel::set_pad_toggles(const juce::String& name, bool on)
@@ -137,7 +159,7 @@ bool enum_panel::play_pad(const juce::String& name)
 void enum_panel::play_file(const juce::String& path)
 {
     mp3.play(path, hotkey::player_level(volumeLevel));
-    playingPad.clear();
+    set_playing({});
 }
 
 void enum_panel::set_volume(int volume)

@@ -21,6 +21,8 @@ class enum_panel : public juce::Component, public juce::Button::Listener, public
         virtual void pads_changed() {}
         // The volume was chosen from outside the board's slider.
         virtual void volume_changed() {}
+        // A pad's sound started, or the one playing stopped or ended.
+        virtual void playing_changed() {}
         // A key bound to a command line of the panel's own was pressed (not while capturing).
         virtual void action_key_pressed(const juce::StringArray& commandLine)
         {
@@ -83,6 +85,8 @@ class enum_panel : public juce::Component, public juce::Button::Listener, public
     int pad_count() const { return pads.size(); }
     sound_button& pad(int index) { return *pads[index]; }
     bool hook_installed() const { return hook != nullptr; }
+    // The pad whose sound plays, empty when none.
+    const juce::String& playing_pad() const { return playingPad; }
 
     // While the sound board is in use (shown, or hotkeys on with any set) the player keeps its
     // output open, so a sound is heard at once; otherwise it gives the device back when idle.
@@ -100,7 +104,15 @@ class enum_panel : public juce::Component, public juce::Button::Listener, public
     hotkey_table hotkeys;
     juce::OwnedArray<sound_button> pads;
     mp3_player mp3;
-    juce::String playingPad; // the sound the last play started, until a stop
+    juce::String playingPad; // the sound the last play started, until a stop or its end
+    // Looks at the player only while a pad's sound plays, to tell when it ends by itself.
+    struct play_watch : juce::Timer
+    {
+        std::function<void()> tick;
+        void timerCallback() override { tick(); }
+    } playWatch;
+    juce::uint32 playStarted = 0;
+    void set_playing(const juce::String& name);
     void* hook = nullptr;
     listener_list<listener> listeners;
 };

@@ -42,6 +42,7 @@ def key(action, context, settings, column, controller="Keypad"):
 keys = [key("mute", "mute1", {"channel": 1}, 0)] + [key("mode", f"mode{m}", {"mode": m}, 1 + m) for m in range(6)]
 keys.append(key("level", "level1", {"channel": 1}, 0, "Encoder"))
 keys.append(key("board", "board", {}, 7))
+keys.append(key("pad", "pad", {"sound": "ding"}, 8))
 host = Host(plugin, env)
 try:
     host.mark()
@@ -102,6 +103,12 @@ try:
     sent = records()
     if len(sent) != before + 1 or sent[-1][3] != level + step:
         fail("the dial turn: %d records, volume1 %s" % (len(sent) - before, sent[-1][3]))
+
+    # A pad: lit while its sound plays, dark again once it has ended by itself.
+    host.mark()
+    host.send("keyDown", *keys[-1])
+    if not state_of("pad", 1) or not state_of("pad", 0, 10):
+        fail("the pad key did not light while its sound played: %s" % host.since_mark())
 
     # The device unplugged: its keys show offline; plugged in again, they come back.
     offline = lambda context: lambda m: (m.get("event") == "setImage" and m.get("context") == context and

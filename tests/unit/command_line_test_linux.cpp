@@ -167,6 +167,7 @@ TEST_F(panel_commands, status_of_a_wireless_unit)
     EXPECT_EQ(json["board"], juce::var(false));
     EXPECT_EQ(json["interface"], juce::var(1));
     EXPECT_EQ(json["preset"], juce::var());
-    EXPECT_EQ(json.getDynamicObject()->getProperties().size(), 10 + 27 + 4 + 1);
+    EXPECT_EQ(json["playing"], juce::var());
+    EXPECT_EQ(json.getDynamicObject()->getProperties().size(), 11 + 27 + 4 + 1);
     EXPECT_EQ(run({"--preset", "1"}).status, exit_status::no_device); // no library on wireless units
 }

@@ -126,9 +126,9 @@ TEST_F(control_layer, every_command_gives_exactly_its_records_and_one_change)
         {{"--board", "on"}, {}, true}, // off as a fresh set.ini has it
         {{"--board", "on"}, {}, false},
         {{"--board", "toggle"}, {}, true},
-        {{"--preset", "2"}, {}, true}, // a block of its own, not the record; the state names it
-        {{"--play", "airhorn"}, {}, false},
-        {{"--stop-sounds"}, {}, false},
+        {{"--preset", "2"}, {}, true},     // a block of its own, not the record; the state names it
+        {{"--play", "airhorn"}, {}, true}, // the state names the pad playing
+        {{"--stop-sounds"}, {}, true},
     };
     for (const auto& s : steps)
     {
@@ -791,4 +791,21 @@ TEST_F(control_layer, obs_window_lists_the_scenes_and_keeps_each_choice)
     ASSERT_TRUE(engines->profiles.rename("Talk", "Chatting"));
     pump_messages();
     EXPECT_EQ(panel.rule_choice(2).getText(), "Chatting");
+}
+
+TEST_F(control_layer, the_pad_playing_is_in_the_state_until_its_sound_ends)
+{
+    static bool sounding = false;
+    engines->board.player().IsPlaying = [] { return sounding ? 1 : 0; };
+    sounding = true;
+    ASSERT_EQ(run({"--play", "airhorn"}).status, exit_status::ok);
+    EXPECT_EQ(juce::JSON::parse(run({"--status", "--json"}).text)["playing"], juce::var("airhorn"));
+    pump_messages(500);
+    EXPECT_EQ(engines->control.state().playing, "airhorn"); // still sounding
+    const auto before = told.states;
+    sounding = false; // it ends by itself
+    ASSERT_TRUE(pump_until([&] { return engines->control.state().playing.isEmpty(); }, 2000));
+    EXPECT_EQ(told.states, before + 1);
+    pump_messages(300);
+    EXPECT_EQ(told.states, before + 1); // told once
 }

@@ -62,7 +62,7 @@ class Rx40Instance extends InstanceBase {
     took_state(state) {
         this.state = state;
         const values = { connected: state.connected ? "yes" : "no", model: state.model ?? "", battery: state.battery ?? "",
-            preset: state.preset ?? "", profile: state.profile ?? "", mode: state.mode };
+            preset: state.preset ?? "", profile: state.profile ?? "", playing: state.playing ?? "", mode: state.mode };
         for (const c of [1, 2, 3, 4]) {
             values[`volume${c}`] = state[`volume${c}`];
             values[`level${c}`] = Math.floor((state[`volume${c}`] * 100) / levelSteps);
@@ -166,6 +166,7 @@ class Rx40Instance extends InstanceBase {
             { variableId: "mode", name: "The effect mode (0-5)" },
             { variableId: "preset", name: "The library preset last sent" },
             { variableId: "profile", name: "The current profile" },
+            { variableId: "playing", name: "The pad whose sound plays" },
         ];
         for (const c of [1, 2, 3, 4]) {
             list.push({ variableId: `volume${c}`, name: `Level ${c} (0-8)` });

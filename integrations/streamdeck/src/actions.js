@@ -182,6 +182,9 @@ class PadAction extends PanelAction {
     available(state) {
         return state !== null; // the sound board plays without a device
     }
+    look(settings, state) {
+        return { state: settings.sound && state.playing === settings.sound ? 1 : 0 };
+    }
     command(settings) {
         return settings.sound ? ["--play", String(settings.sound)] : null;
     }
