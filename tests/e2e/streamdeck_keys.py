@@ -39,6 +39,33 @@ def key(action, context, settings, column, controller="Keypad"):
                                                         "controller": controller, "state": 0, "isInMultiAction": False})
 
 
+def draw_deck(path):
+    """Each key as its last state's image, the dial as its last display: one picture."""
+    last = {}
+    for _, m in host.messages:
+        if m.get("event") in ("setState", "setFeedback"):
+            last.setdefault(m["context"], {}).update(m["payload"] if m["event"] == "setFeedback" else {"state": m["payload"]["state"]})
+    tiles = []
+    for action, context, _ in keys:
+        name = action.rsplit(".", 1)[1]
+        tile = os.path.join(os.path.dirname(path), "deck_%s.png" % context)
+        if name == "level":
+            f = last.get(context, {})
+            subprocess.run(["convert", "-size", "144x144", "xc:#1b1d24", "-font", "/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc", "-fill", "#dce0ea", "-pointsize", "20",
+                            "-gravity", "north", "-annotate", "+0+22", str(f.get("title", "")),
+                            "-pointsize", "34", "-gravity", "center", "-annotate", "+0+10", str(f.get("value", "")),
+                            "-fill", "#3e9fd6", "-draw", "rectangle 20,112 %d,122" % (20 + int(1.04 * f.get("indicator", {}).get("value", 0))),
+                            tile], check=True)
+        else:
+            image = os.path.join(plugin, "imgs", "actions", name, "key%d@2x.png" % last.get(context, {}).get("state", 0))
+            subprocess.run(["cp", image, tile], check=True)
+        tiles.append(tile)
+    subprocess.run(["montage", *tiles, "-tile", "%dx1" % len(tiles), "-geometry", "96x96+5+5", "-background", "#101114", path],
+                   check=True)
+    for tile in tiles:
+        os.remove(tile)
+
+
 keys = [key("mute", "mute1", {"channel": 1}, 0)] + [key("mode", f"mode{m}", {"mode": m}, 1 + m) for m in range(6)]
 keys.append(key("level", "level1", {"channel": 1}, 0, "Encoder"))
 keys.append(key("board", "board", {}, 7))
@@ -109,6 +136,10 @@ try:
     host.send("keyDown", *keys[-1])
     if not state_of("pad", 1) or not state_of("pad", 0, 10):
         fail("the pad key did not light while its sound played: %s" % host.since_mark())
+
+    # What a deck shows now, drawn from what the plugin sent, for the README.
+    if os.environ.get("E2E_SHOTS"):
+        draw_deck(os.path.join(os.environ["E2E_SHOTS"], "streamdeck_deck.png"))
 
     # The device unplugged: its keys show offline; plugged in again, they come back.
     offline = lambda context: lambda m: (m.get("event") == "setImage" and m.get("context") == context and
