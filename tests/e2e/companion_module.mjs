@@ -4,6 +4,7 @@
 // and a wrong token is told in the module's status.
 //   node companion_module.mjs MODULE_FOLDER PROGRAM_FOLDER TOKEN
 import { execFileSync } from "node:child_process";
+import { readFileSync } from "node:fs";
 import { join } from "node:path";
 import { CompanionHost } from "../support/companion_host.mjs";
 
@@ -18,7 +19,10 @@ const fail = (what) => {
 };
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
-const host = new CompanionHost(join(folder, "companion/manifest.json"), join(folder, "src/main.js"));
+// Started as Companion starts it: the entry point its manifest names, from the manifest's folder.
+const manifest = join(folder, "companion/manifest.json");
+const entrypoint = join(folder, "companion", JSON.parse(readFileSync(manifest, "utf8")).runtime.entrypoint);
+const host = new CompanionHost(manifest, entrypoint);
 if (!(await host.waitFor("register", () => true, 10000))) fail("the module did not register");
 const config = { host: "127.0.0.1", port: 40440, token };
 const init = await host.call("init", { label: "rx40", isFirstInit: false, config, secrets: {}, lastUpgradeIndex: -1, feedbacks: {}, actions: {} });

@@ -33,6 +33,9 @@ unzip -tq "$plugin" >/dev/null || fail "no sound Stream Deck plugin at $plugin"
 found=$(env -u RX40PANEL_PROGRAM node --input-type=module -e \
     "import('$here/../../integrations/streamdeck/src/find_program.js').then((m) => console.log(m.find_program()))")
 [ "$found" = /usr/bin/rx40panel ] || fail "the plugin looks for the program at $found"
+# The Companion module's package: the module and its manifest.
+tar -tzf /usr/share/rx40panel/tavri-rx40panel.tgz | grep -qx pkg/companion/manifest.json ||
+    fail "no Companion module package"
 
 # "nobody", with a home of its own; everything it starts runs as it.
 run_as=(setpriv --reuid=65534 --regid=65534 --clear-groups)
