@@ -137,6 +137,14 @@ try:
     if not state_of("pad", 1) or not state_of("pad", 0, 10):
         fail("the pad key did not light while its sound played: %s" % host.since_mark())
 
+    # A property inspector shown for the pad asks for the lists: the panel's pads come back.
+    host.mark()
+    host.send("propertyInspectorDidAppear", "io.github.rx40panel.pad", "pad")
+    host.send("sendToPlugin", "io.github.rx40panel.pad", "pad", {"request": "lists"})
+    answer = host.wait_for(lambda m: m.get("event") == "sendToPropertyInspector" and m.get("context") == "pad")
+    if answer is None or "ding" not in answer["payload"].get("lists", {}).get("pads", []):
+        fail("the inspector's lists: %s" % host.since_mark())
+
     # What a deck shows now, drawn from what the plugin sent, for the README.
     if os.environ.get("E2E_SHOTS"):
         draw_deck(os.path.join(os.environ["E2E_SHOTS"], "streamdeck_deck.png"))

@@ -1,6 +1,6 @@
 // The plugin's actions. Each shows the device's state as the panel pushes it, and does its work
 // through the panel's command line; with no panel or no device, its keys say so.
-import { SingletonAction } from "@elgato/streamdeck";
+import streamDeck, { SingletonAction } from "@elgato/streamdeck";
 import { text } from "./texts.js";
 
 const uuid = (name) => `io.github.rx40panel.${name}`;
@@ -113,7 +113,7 @@ class PanelAction extends SingletonAction {
     async onSendToPlugin(ev) {
         if (ev.payload?.request !== "lists") return;
         const lists = await this.panel.lists();
-        await ev.action.sendToPropertyInspector?.({ lists });
+        await streamDeck.ui.sendToPropertyInspector({ lists }); // to the inspector shown, the one asking
     }
 }
 
