@@ -37,11 +37,12 @@ set(CPACK_PACKAGE_NAME rx40panel)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGING_INSTALL_PREFIX /)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Control panel for the RX40 USB microphone and sound card")
+# The long description alone, as one string: CPack puts the summary before it, and a CMake list
+# would be joined with ";".
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "Control panel for the RX40 USB microphone and sound card\n"
-    " Shows the connected RX40, KQ3, KQ3X, LN7 or LN5 unit and edits its hardware settings,\n"
-    " keeps a library of effect presets, plays MP3 effects from pads and global hotkeys, and\n"
-    " records the device's input to WAV or FLAC with export to MP3.")
+    "Shows the connected RX40, KQ3, KQ3X, LN7 or LN5 unit and edits its hardware settings, \
+keeps a library of effect presets, plays MP3 effects from pads and global hotkeys, and \
+records the device's input to WAV or FLAC with export to MP3.")
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "rx40panel developers <rx40panel@localhost>")
 set(CPACK_DEBIAN_PACKAGE_SECTION sound)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://github.com/rx40panel/rx40panel")

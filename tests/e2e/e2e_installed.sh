@@ -21,6 +21,10 @@ cleanup() {
 trap cleanup EXIT
 dpkg -i "$deb" >"$work/dpkg.out" 2>&1 || fail "dpkg -i: $(cat "$work/dpkg.out")"
 opt=/opt/rx40panel
+# The description as apt show and software centres read it: the synopsis once, no stray ";".
+description=$(dpkg-query -W -f '${Description}' rx40panel)
+[ "$(echo "$description" | grep -c 'Control panel for the RX40')" = 1 ] || fail "the synopsis is repeated: $description"
+echo "$description" | grep -q '^ *;' && fail "stray characters in the description: $description"
 [ "$(readlink -f /usr/bin/rx40panel)" = "$opt/rx40panel" ] || fail "/usr/bin/rx40panel is not the program's link"
 desktop-file-validate /usr/share/applications/rx40panel.desktop || fail "the desktop entry is not valid"
 appstreamcli validate --no-net /usr/share/metainfo/io.github.rx40panel.metainfo.xml >"$work/as.out" 2>&1 ||
