@@ -17,6 +17,11 @@ install(FILES packaging/linux/rx40panel.desktop DESTINATION usr/share/applicatio
 install(FILES tools/icon.png DESTINATION usr/share/icons/hicolor/32x32/apps RENAME rx40panel.png)
 install(FILES ${RX40_PKG}/io.github.rx40panel.metainfo.xml DESTINATION usr/share/metainfo)
 install(FILES LICENSE DESTINATION usr/share/doc/rx40panel RENAME copyright)
+# The manual page, compressed as Debian ships them (no name or time in the gzip header).
+execute_process(COMMAND gzip -9n -c ${CMAKE_SOURCE_DIR}/packaging/linux/rx40panel.1
+                OUTPUT_FILE ${RX40_PKG}/rx40panel.1.gz COMMAND_ERROR_IS_FATAL ANY)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/packaging/linux/rx40panel.1)
+install(FILES ${RX40_PKG}/rx40panel.1.gz DESTINATION usr/share/man/man1)
 # The microphone's HID interface for the seat's user, for the maker's library under Wine: the rule
 # ships where the USB vendor id is known (-DRX40_USB_VENDOR_ID=1a2b[:3c4d]); else the user writes
 # it with /opt/rx40panel/rx40-udev-rule and the id lsusb shows.

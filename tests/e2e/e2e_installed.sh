@@ -30,6 +30,8 @@ desktop-file-validate /usr/share/applications/rx40panel.desktop || fail "the des
 appstreamcli validate --no-net /usr/share/metainfo/io.github.rx40panel.metainfo.xml >"$work/as.out" 2>&1 ||
     fail "the AppStream file is not valid: $(cat "$work/as.out")"
 [ -f /usr/share/icons/hicolor/32x32/apps/rx40panel.png ] || fail "no icon"
+[ "$(man -w rx40panel 2>/dev/null)" = /usr/share/man/man1/rx40panel.1.gz ] || fail "no manual page"
+MANWIDTH=80 man rx40panel 2>/dev/null | grep -q -- '--profile save' || fail "the manual page does not read"
 [ ! -e "$opt/setting" ] && [ ! -e "$opt/wav" ] || fail "folders for user files in the package"
 # The Stream Deck plugin for OpenDeck: a sound package, whose code finds the installed program.
 plugin=/usr/share/rx40panel/io.github.rx40panel.streamDeckPlugin
