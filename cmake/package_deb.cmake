@@ -22,6 +22,8 @@ execute_process(COMMAND gzip -9n -c ${CMAKE_SOURCE_DIR}/packaging/linux/rx40pane
                 OUTPUT_FILE ${RX40_PKG}/rx40panel.1.gz COMMAND_ERROR_IS_FATAL ANY)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/packaging/linux/rx40panel.1)
 install(FILES ${RX40_PKG}/rx40panel.1.gz DESTINATION usr/share/man/man1)
+install(FILES packaging/linux/rx40panel.bash-completion DESTINATION usr/share/bash-completion/completions
+        RENAME rx40panel)
 # The microphone's HID interface for the seat's user, for the maker's library under Wine: the rule
 # ships where the USB vendor id is known (-DRX40_USB_VENDOR_ID=1a2b[:3c4d]); else the user writes
 # it with /opt/rx40panel/rx40-udev-rule and the id lsusb shows.

@@ -118,6 +118,15 @@ wait_s=30 wait_for '[ "$(events_seen 3)" -gt 0 ]' || fail "the panel did not sta
 panel_settled
 [ "$(sset mode)" = "$mode" ] && [ "$(sset texiaofast)" = 1 ] || fail "set.ini after the restart: $(cat "$data/setting/set.ini")"
 [ "$("${run_as[@]}" rx40panel --profiles)" = "Mic 1" ] || fail "the profile after the restart: $("${run_as[@]}" rx40panel --profiles)"
+# Shell completion as bash loads it for the user: commands, and the running panel's profiles (a
+# name with a blank stays one word).
+completion=/usr/share/bash-completion/completions/rx40panel
+complete_line() { # WORDS...: what completing the last word offers, a line each
+    "${run_as[@]}" bash -c '. "$0"; COMP_WORDS=("$@"); COMP_CWORD=$((${#COMP_WORDS[@]} - 1)); _rx40panel; printf "%s\n" "${COMPREPLY[@]}"' \
+        "$completion" rx40panel "$@"
+}
+[ "$(complete_line --mu)" = --mute ] || fail "completion of --mu: $(complete_line --mu)"
+[ "$(complete_line --profile M)" = 'Mic\ 1' ] || fail "completion of a profile: $(complete_line --profile M)"
 cmp -s "$data/setting/list_new.xml" "$here/../data/online_list.list_new.xml" || fail "the list file changed"
 [ -s "$saved" ] || fail "the saved take is gone"
 show_other_program
