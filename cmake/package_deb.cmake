@@ -14,7 +14,10 @@ install(DIRECTORY ${DIST}/ DESTINATION opt/rx40panel USE_SOURCE_PERMISSIONS
         PATTERN "setting" EXCLUDE PATTERN "wav" EXCLUDE PATTERN "log.log" EXCLUDE PATTERN "*.sock" EXCLUDE)
 install(FILES ${RX40_PKG}/rx40panel DESTINATION usr/bin)
 install(FILES packaging/linux/rx40panel.desktop DESTINATION usr/share/applications)
-install(FILES tools/icon.png DESTINATION usr/share/icons/hicolor/32x32/apps RENAME rx40panel.png)
+foreach(size 16 24 32 48 64 128 256)
+  install(FILES ${CMAKE_BINARY_DIR}/icons/${size}x${size}/rx40panel.png DESTINATION usr/share/icons/hicolor/${size}x${size}/apps)
+endforeach()
+install(FILES ${CMAKE_BINARY_DIR}/icons/rx40panel.svg DESTINATION usr/share/icons/hicolor/scalable/apps)
 install(FILES ${RX40_PKG}/io.github.rx40panel.metainfo.xml DESTINATION usr/share/metainfo)
 install(FILES LICENSE DESTINATION usr/share/doc/rx40panel RENAME copyright)
 # The manual page, compressed as Debian ships them (no name or time in the gzip header).

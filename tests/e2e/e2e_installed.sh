@@ -29,7 +29,14 @@ echo "$description" | grep -q '^ *;' && fail "stray characters in the descriptio
 desktop-file-validate /usr/share/applications/rx40panel.desktop || fail "the desktop entry is not valid"
 appstreamcli validate --no-net /usr/share/metainfo/io.github.rx40panel.metainfo.xml >"$work/as.out" 2>&1 ||
     fail "the AppStream file is not valid: $(cat "$work/as.out")"
-[ -f /usr/share/icons/hicolor/32x32/apps/rx40panel.png ] || fail "no icon"
+# The icon at every size the desktops ask for, each PNG of its size, and scalable.
+for size in 16 24 32 48 64 128 256; do
+    [ "$(identify -format '%wx%h' "/usr/share/icons/hicolor/${size}x${size}/apps/rx40panel.png" 2>/dev/null)" = "${size}x${size}" ] ||
+        fail "no ${size}-pixel icon"
+done
+/usr/bin/python3 -c "import sys, xml.etree.ElementTree as e; r = e.parse(sys.argv[1]).getroot()
+assert r.tag.endswith('svg') and r.get('viewBox') == '0 0 32 32'" /usr/share/icons/hicolor/scalable/apps/rx40panel.svg ||
+    fail "no scalable icon"
 [ "$(man -w rx40panel 2>/dev/null)" = /usr/share/man/man1/rx40panel.1.gz ] || fail "no manual page"
 MANWIDTH=80 man rx40panel 2>/dev/null | grep -q -- '--profile save' || fail "the manual page does not read"
 [ ! -e "$opt/setting" ] && [ ! -e "$opt/wav" ] || fail "folders for user files in the package"
