@@ -37,10 +37,12 @@ if(RX40_USB_VENDOR_ID)
   install(FILES ${RX40_PKG}/70-rx40panel.rules DESTINATION lib/udev/rules.d)
 endif()
 install(FILES packaging/windows/THIRD_PARTY_NOTICES.txt DESTINATION usr/share/doc/rx40panel)
-# The Stream Deck plugin, for OpenDeck ("Install from file").
-install(FILES ${STREAMDECK_OUT}/io.github.rx40panel.streamDeckPlugin DESTINATION usr/share/rx40panel)
-# The Companion module's package, for Companion on this or another machine ("Import module").
-install(FILES ${COMPANION_OUT}/tavri-rx40panel.tgz DESTINATION usr/share/rx40panel)
+if(RX40_INTEGRATIONS)
+  # The Stream Deck plugin, for OpenDeck ("Install from file").
+  install(FILES ${STREAMDECK_OUT}/io.github.rx40panel.streamDeckPlugin DESTINATION usr/share/rx40panel)
+  # The Companion module's package, for Companion on this or another machine ("Import module").
+  install(FILES ${COMPANION_OUT}/tavri-rx40panel.tgz DESTINATION usr/share/rx40panel)
+endif()
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME rx40panel)

@@ -40,15 +40,18 @@ assert r.tag.endswith('svg') and r.get('viewBox') == '0 0 32 32'" /usr/share/ico
 [ "$(man -w rx40panel 2>/dev/null)" = /usr/share/man/man1/rx40panel.1.gz ] || fail "no manual page"
 MANWIDTH=80 man rx40panel 2>/dev/null | grep -q -- '--profile save' || fail "the manual page does not read"
 [ ! -e "$opt/setting" ] && [ ! -e "$opt/wav" ] || fail "folders for user files in the package"
-# The Stream Deck plugin for OpenDeck: a sound package, whose code finds the installed program.
-plugin=/usr/share/rx40panel/io.github.rx40panel.streamDeckPlugin
-unzip -tq "$plugin" >/dev/null || fail "no sound Stream Deck plugin at $plugin"
-found=$(env -u RX40PANEL_PROGRAM node --input-type=module -e \
-    "import('$here/../../integrations/streamdeck/src/find_program.js').then((m) => console.log(m.find_program()))")
-[ "$found" = /usr/bin/rx40panel ] || fail "the plugin looks for the program at $found"
-# The Companion module's package: the module and its manifest.
-tar -tzf /usr/share/rx40panel/tavri-rx40panel.tgz | grep -qx pkg/companion/manifest.json ||
-    fail "no Companion module package"
+# The integrations, where the build had Node.js to make them.
+if [ "${E2E_INTEGRATIONS:-ON}" = ON ]; then
+    # The Stream Deck plugin for OpenDeck: a sound package, whose code finds the installed program.
+    plugin=/usr/share/rx40panel/io.github.rx40panel.streamDeckPlugin
+    unzip -tq "$plugin" >/dev/null || fail "no sound Stream Deck plugin at $plugin"
+    found=$(env -u RX40PANEL_PROGRAM node --input-type=module -e \
+        "import('$here/../../integrations/streamdeck/src/find_program.js').then((m) => console.log(m.find_program()))")
+    [ "$found" = /usr/bin/rx40panel ] || fail "the plugin looks for the program at $found"
+    # The Companion module's package: the module and its manifest.
+    tar -tzf /usr/share/rx40panel/tavri-rx40panel.tgz | grep -qx pkg/companion/manifest.json ||
+        fail "no Companion module package"
+fi
 
 # "nobody", with a home of its own; everything it starts runs as it.
 run_as=(setpriv --reuid=65534 --regid=65534 --clear-groups)
