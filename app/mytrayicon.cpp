@@ -5,7 +5,6 @@
 #include "platform/diagnostics.h"
 #include "platform/display.h"
 #include "platform/program_folder.h"
-#include "platform/tray_notification.h"
 #include "platform/ui_language.h"
 #include "platform/window_hints.h"
 #include "skin/tip_box.h"
@@ -21,21 +20,93 @@ juce::Image icon_image()
 
 bool mytrayicon::can_show(int waitMs)
 {
-    return icon_image().isValid() && platform::notification_area_available(waitMs);
+    if (!icon_image().isValid()) return false;
+    // Either kind of tray may be the one a desktop starts late.
+    const auto until = juce::Time::getMillisecondCounter() + (juce::uint32)juce::jmax(0, waitMs);
+    for (;;)
+    {
+        if (platform::status_notifier::host_available(0) || platform::notification_area_available(0))
+            return true;
+        if (juce::Time::getMillisecondCounter() >= until) return false;
+        juce::Thread::sleep(200);
+    }
 }
 
-mytrayicon::mytrayicon(juce::Component* ownerWindow) : owner(ownerWindow)
+mytrayicon::mytrayicon(juce::Component* ownerWindow)
+    : owner(ownerWindow), notices(*this, [this] { show_window(); })
 {
+    // The framework puts the icon's window on the desktop at once; it comes back only when it is
+    // the icon to show, sized first.
+    removeFromDesktop();
     const auto icon = icon_image();
     if (icon.isValid()) // no icon file: no icon in the tray
     {
-        // The tray sizes the icon from the window's hints when it docks, so they come first.
-        setSize(24, 24);
-        addToDesktop(0);
-        platform::set_minimum_window_size(getWindowHandle(), 24, 24);
-        setIconImage(icon, icon);
+        notifier = platform::status_notifier::create(
+            *this, juce::JUCEApplicationBase::getInstance() != nullptr
+                       ? juce::JUCEApplicationBase::getInstance()->getApplicationName()
+                       : juce::String("rx40panel"));
+        if (notifier != nullptr)
+            notifier->set_icon(icon); // the framework's icon waits for the tray's answer
+        else
+            show_embedded(true);
     }
+    watchedControl = control;
+    if (watchedControl != nullptr) watchedControl->add_listener(this);
     show_tooltip(battery_notice::tooltip_for(0, false));
+}
+
+void mytrayicon::show_embedded(bool on)
+{
+    if (on == isOnDesktop()) return;
+    if (!on)
+    {
+        setIconImage({}, {});
+        removeFromDesktop();
+        return;
+    }
+    const auto icon = icon_image();
+    // The tray sizes the icon from the window's hints when it docks, so they come first.
+    setSize(24, 24);
+    addToDesktop(0);
+    platform::set_minimum_window_size(getWindowHandle(), 24, 24);
+    setIconImage(icon, icon);
+    platform::set_window_icon_name(getWindowHandle(), getTooltip().toRawUTF8());
+}
+
+void mytrayicon::tray_shown(bool shown)
+{
+    diagnostics::log("tray item %s", shown ? "shown" : "not shown");
+    show_embedded(!shown);
+}
+
+void mytrayicon::tray_activated()
+{
+    show_window();
+}
+
+void mytrayicon::tray_context_menu()
+{
+    startTimer(50);
+}
+
+void mytrayicon::tray_menu_chosen(int itemId)
+{
+    menu_chosen(itemId);
+}
+
+bool mytrayicon::tray_item_is_toggle(int itemId)
+{
+    return itemId == 4 || itemId == 5 || itemId == 6 || itemId >= first_profile;
+}
+
+void mytrayicon::state_changed()
+{
+    if (notifier != nullptr) notifier->menu_changed();
+}
+
+void mytrayicon::lists_changed()
+{
+    if (notifier != nullptr) notifier->menu_changed();
 }
 
 void mytrayicon::show_tooltip(const juce::String& text)
@@ -44,7 +115,8 @@ void mytrayicon::show_tooltip(const juce::String& text)
     if (shown == getTooltip()) return;
     setIconTooltip(shown);
     setTooltip(shown);
-    platform::set_window_icon_name(getWindowHandle(), shown.toRawUTF8());
+    if (isOnDesktop()) platform::set_window_icon_name(getWindowHandle(), shown.toRawUTF8());
+    if (notifier != nullptr) notifier->set_tooltip(shown);
 }
 
 void mytrayicon::show_battery(int level)
@@ -54,13 +126,20 @@ void mytrayicon::show_battery(int level)
     show_tooltip(s.tooltip);
     if (!s.warn) return;
     const auto text = battery_notice::low_text(english);
+    notify(battery_notice::tooltip_for(0, english), text);
+}
+
+void mytrayicon::notify(const juce::String& title, const juce::String& text)
+{
     diagnostics::log("tray notification: %s", text.toRawUTF8());
-    platform::show_tray_notification(*this, battery_notice::tooltip_for(0, english), text);
+    notices.show(title, text);
 }
 
 mytrayicon::~mytrayicon()
 {
     stopTimer();
+    if (watchedControl != nullptr) watchedControl->remove_listener(this);
+    notifier.reset();
 }
 
 void mytrayicon::mouseEnter(const juce::MouseEvent&)
@@ -80,13 +159,17 @@ void mytrayicon::mouseDown(const juce::MouseEvent& e)
         // The menu opens from a timer, not inside the tray click.
         startTimer(50);
     }
-    else if (e.mods.isLeftButtonDown() && owner != nullptr)
-    {
-        if (!owner->isVisible())
-            owner->setVisible(true);
-        else if (!owner->isShowing())
-            owner->toFront(true);
-    }
+    else if (e.mods.isLeftButtonDown())
+        show_window();
+}
+
+void mytrayicon::show_window()
+{
+    if (owner == nullptr) return;
+    if (!owner->isVisible())
+        owner->setVisible(true);
+    else if (!owner->isShowing())
+        owner->toFront(true);
 }
 
 juce::PopupMenu mytrayicon::tray_menu()

@@ -2,15 +2,20 @@
 #include "app/battery_notice.h"
 #include "control/panel_control.h"
 #include "control/remote_page.h"
+#include "platform/status_notifier.h"
+#include "platform/tray_notification.h"
 #include <juce_gui_extra/juce_gui_extra.h>
 
 // The program in the notification area: a left click shows the hidden window, a right click
 // offers the version report, the about box, starting with the system and exit.
 // Its tooltip also shows a wireless unit's battery (the framework's own tooltip where the system
-// tray has none).
+// tray has none). Where the desktop's tray takes StatusNotifierItems, the icon is one of those;
+// the framework's icon only where no such tray runs, never both.
 class mytrayicon : public juce::SystemTrayIconComponent,
                    public juce::SettableTooltipClient,
-                   private juce::Timer
+                   private juce::Timer,
+                   private platform::status_notifier::listener,
+                   private panel_control::listener
 {
   public:
     explicit mytrayicon(juce::Component* ownerWindow);
@@ -40,8 +45,24 @@ class mytrayicon : public juce::SystemTrayIconComponent,
     static bool can_show(int waitMs);
     // A wireless unit's battery level 1-6, 0 when none is connected.
     void show_battery(int level);
+    // A notice from the tray, whose action shows the window.
+    void notify(const juce::String& title, const juce::String& text);
 
   private:
+    // The item in a StatusNotifierItem tray.
+    void tray_activated() override;
+    void tray_context_menu() override;
+    void tray_menu_chosen(int itemId) override;
+    juce::PopupMenu current_menu() override { return tray_menu(); }
+    bool tray_item_is_toggle(int itemId) override;
+    void tray_shown(bool shown) override;
+    // The menu's check marks and profiles follow the panel.
+    void state_changed() override;
+    void lists_changed() override;
+    // The framework's icon in an XEmbed tray, on or off.
+    void show_embedded(bool on);
+    void show_window();
+
     static void remote_page_chosen(int item);
     static void profile_chosen(int item);
     static juce::PopupMenu profiles_menu();
@@ -55,4 +76,7 @@ class mytrayicon : public juce::SystemTrayIconComponent,
     juce::Component* owner;
     battery_notice battery;
     std::unique_ptr<juce::TooltipWindow> tooltipWindow;
+    std::unique_ptr<platform::status_notifier> notifier;
+    platform::tray_notifier notices;
+    panel_control* watchedControl = nullptr;
 };

@@ -97,7 +97,12 @@ void PluginHostApp::initialise(const juce::String&)
     }
 
     device_parameter_lock();
-    save_failure_notice::install();
+    save_failure_notice::install(
+        [](const juce::String& text)
+        {
+            if (auto* app = dynamic_cast<PluginHostApp*>(juce::JUCEApplication::getInstance()))
+                app->notify_if_hidden(platform::tr("无法保存文件", "Could not save a file"), text);
+        });
     // Decided here, once: the first start in a new per-user folder copies the shipped files.
     diagnostics::log("data folder: %s", platform::data_folder().getFullPathName().toRawUTF8());
 
@@ -214,10 +219,18 @@ void PluginHostApp::device_event_happened(const device_event& event)
         break;
     case device_event::lost:
         if (trayIcon != nullptr) trayIcon->show_battery(0);
+        notify_if_hidden(application_name(), platform::tr("设备已断开。", "The device is disconnected."));
         break;
     default:
         break;
     }
+}
+
+void PluginHostApp::notify_if_hidden(const juce::String& title, const juce::String& text)
+{
+    // A shown window says it itself.
+    if (trayIcon != nullptr && (mainWindow == nullptr || !mainWindow->isShowing()))
+        trayIcon->notify(title, text);
 }
 
 void PluginHostApp::systemRequestedQuit()

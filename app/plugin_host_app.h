@@ -46,6 +46,8 @@ class PluginHostApp : public juce::JUCEApplication, private device_link::listene
     // The device link's news that the application answers: the locale prompt, the library's
     // problems, the tray's battery.
     void device_event_happened(const device_event& event) override;
+    // A desktop notice where the window is not seen: hidden in the tray, or minimised.
+    void notify_if_hidden(const juce::String& title, const juce::String& text);
 
     std::unique_ptr<juce::ApplicationProperties> appProperties;
     dialog_lookfeel dialogLook;

@@ -24,10 +24,10 @@ juce::String text_for(const juce::File& file)
                      juce::String(juce::CharPointer_UTF8("\n磁盘可能已满，或者没有写入该文件夹的权限。"));
 }
 
-void install()
+void install(std::function<void(const juce::String& text)> tellToo)
 {
     platform::set_save_failure_hook(
-        [](const juce::File& file)
+        [tellToo](const juce::File& file)
         {
             {
                 std::lock_guard<std::mutex> g(lock);
@@ -35,8 +35,11 @@ void install()
             }
             diagnostics::log("could not save %s", file.getFullPathName().toRawUTF8());
             juce::MessageManager::callAsync(
-                [text = text_for(file)]
-                { skin::show_tip_async(juce::MessageBoxIconType::WarningIcon, text); });
+                [text = text_for(file), tellToo]
+                {
+                    skin::show_tip_async(juce::MessageBoxIconType::WarningIcon, text);
+                    if (tellToo != nullptr) tellToo(text);
+                });
         });
 }
 

@@ -2,9 +2,20 @@
 
 namespace platform
 {
-void show_tray_notification(juce::SystemTrayIconComponent& tray, const juce::String& title,
-                            const juce::String& text)
+struct tray_notifier::impl
 {
-    tray.showInfoBubble(title, text);
+    juce::SystemTrayIconComponent& tray;
+};
+
+tray_notifier::tray_notifier(juce::SystemTrayIconComponent& tray, std::function<void()>)
+    : pimpl(std::make_unique<impl>(impl{tray}))
+{
+}
+
+tray_notifier::~tray_notifier() = default;
+
+void tray_notifier::show(const juce::String& title, const juce::String& text)
+{
+    pimpl->tray.showInfoBubble(title, text);
 }
 } // namespace platform

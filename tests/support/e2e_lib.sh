@@ -65,10 +65,15 @@ e2e_launch() {
     wait_s=30 wait_for 'window_shown' || fail "no window"
     wait_s=30 wait_for '[ "$(events_seen 3)" -gt 0 ]' || fail "the panel never got the device's record"
     panel_settled
-    local win
+    window_origin
+}
+
+# The shown window's content origin in cx, cy: inside the border, below the title bar.
+window_origin() {
+    local win X Y WIDTH HEIGHT SCREEN WINDOW
     win=$(xdotool search --onlyvisible --name "Tavri" | head -1)
     eval "$(xdotool getwindowgeometry --shell "$win")"
-    cx=$((X + 1)) cy=$((Y + 34 + 1)) # content origin: inside the border, below the title bar
+    cx=$((X + 1)) cy=$((Y + 34 + 1))
 }
 
 # A notification area (trayer) at the top right, for the tests that use the tray; call it from
