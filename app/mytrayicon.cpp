@@ -46,7 +46,7 @@ mytrayicon::mytrayicon(juce::Component* ownerWindow)
                        ? juce::JUCEApplicationBase::getInstance()->getApplicationName()
                        : juce::String("rx40panel"));
         if (notifier != nullptr)
-            notifier->set_icon(icon); // the framework's icon waits for the tray's answer
+            notifier->set_icon(shown_icon()); // the framework's icon waits for the tray's answer
         else
             show_embedded(true);
     }
@@ -64,7 +64,7 @@ void mytrayicon::show_embedded(bool on)
         removeFromDesktop();
         return;
     }
-    const auto icon = icon_image();
+    const auto icon = shown_icon();
     // The tray sizes the icon from the window's hints when it docks, so they come first.
     setSize(24, 24);
     addToDesktop(0);
@@ -101,7 +101,34 @@ bool mytrayicon::tray_item_is_toggle(int itemId)
 
 void mytrayicon::state_changed()
 {
-    if (notifier != nullptr) notifier->menu_changed();
+    const auto state = watchedControl->state();
+    // Only what the menu shows: a level dragged is not a reason to read it again.
+    if (notifier != nullptr && (state.connected != menuConnected || state.profile != menuProfile))
+    {
+        menuConnected = state.connected;
+        menuProfile = state.profile;
+        notifier->menu_changed();
+    }
+    const bool muted =
+        state.connected && std::find(state.muted.begin(), state.muted.end(), true) != state.muted.end();
+    if (muted == showsMuted) return;
+    showsMuted = muted;
+    const auto icon = shown_icon();
+    if (notifier != nullptr) notifier->set_icon(icon);
+    if (isOnDesktop()) setIconImage(icon, icon);
+}
+
+juce::Image mytrayicon::shown_icon() const
+{
+    auto icon = icon_image();
+    if (!showsMuted || !icon.isValid()) return icon;
+    // A muted channel: a red stroke across the microphone, seen at every size.
+    icon = icon.createCopy();
+    juce::Graphics g(icon);
+    const auto area = icon.getBounds().toFloat().reduced((float)icon.getWidth() * 0.12f);
+    g.setColour(juce::Colour(0xffe53935));
+    g.drawLine({area.getBottomLeft(), area.getTopRight()}, juce::jmax(2.0f, (float)icon.getWidth() / 9.0f));
+    return icon;
 }
 
 void mytrayicon::lists_changed()

@@ -62,6 +62,11 @@ class mytrayicon : public juce::SystemTrayIconComponent,
     // The framework's icon in an XEmbed tray, on or off.
     void show_embedded(bool on);
     void show_window();
+    // The icon as it shows now: crossed out while a channel is muted.
+    juce::Image shown_icon() const;
+    bool showsMuted = false;
+    bool menuConnected = false;
+    juce::String menuProfile;
 
     static void remote_page_chosen(int item);
     static void profile_chosen(int item);

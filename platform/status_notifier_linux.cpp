@@ -208,8 +208,13 @@ void write_pixmaps(DBusMessageIter* it, const juce::Image& icon)
             if (!icon.isValid()) return;
             for (int size : {16, 22, 24, 32, 48, 64})
             {
-                const auto image = icon.rescaled(size, size, juce::Graphics::highResamplingQuality)
-                                       .convertedToFormat(juce::Image::ARGB);
+                // Drawn in memory: the same icon gives the same bytes every time.
+                juce::Image image(juce::Image::ARGB, size, size, true, juce::SoftwareImageType());
+                {
+                    juce::Graphics g(image);
+                    g.setImageResamplingQuality(juce::Graphics::highResamplingQuality);
+                    g.drawImage(juce::SoftwareImageType().convert(icon), image.getBounds().toFloat());
+                }
                 const juce::Image::BitmapData pixels(image, juce::Image::BitmapData::readOnly);
                 std::vector<unsigned char> bytes;
                 bytes.reserve((size_t)(size * size * 4));

@@ -52,6 +52,15 @@ sni menu | grep -qx "  \[x\] 开启" || fail "the check mark did not follow: $(s
 sni click "远程控制页面/开启"
 wait_for '! curl -s -o /dev/null --max-time 2 http://127.0.0.1:40440/api/state' || fail "the page stayed on"
 
+# A muted channel crosses the icon out, at every size; released, it is as before.
+icons=$(sni pixmaps --sums)
+"$work/prog/rx40panel" --mute 1 on >/dev/null || fail "no mute"
+wait_for '[ "$(sni pixmaps --sums | cut -d" " -f2 | sort -u | wc -l)" = 6 ] && ! sni pixmaps --sums | grep -qxF -f <(echo "$icons")' ||
+    fail "the icons did not change with a muted channel"
+[ -n "${E2E_SHOTS:-}" ] && import -window root -crop 40x40+0+0 "$E2E_SHOTS/desktop-tray-muted.png"
+"$work/prog/rx40panel" --mute 1 off >/dev/null
+wait_for '[ "$(sni pixmaps --sums)" = "$icons" ]' || fail "the icons did not come back after the mute: $icons / $(sni pixmaps --sums) $(panel_field muted)"
+
 # Calls a careless or hostile client makes: answered with errors, and the item still serves.
 name=$(sni items | head -1 | cut -d/ -f1)
 for call in "/MenuBar com.canonical.dbusmenu.GetLayout string:x int32:-1" \

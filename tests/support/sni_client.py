@@ -4,7 +4,7 @@ StatusNotifierItem and com.canonical.dbusmenu interface descriptions:
 
   sni_client.py items              the items the watcher holds, one a line
   sni_client.py prop NAME          a property of the first item (ToolTip: its title)
-  sni_client.py pixmaps            the sizes of its icon pixmaps, "WxH" a line
+  sni_client.py pixmaps [--sums]   the sizes of its icon pixmaps, "WxH" a line (and each one's MD5)
   sni_client.py menu               the menu read with GetLayout, one item a line, indented by
                                    depth: "label", "[x] label" ticked, "[ ] label" unticked,
                                    "(off) label" disabled, "---" a separator
@@ -13,6 +13,7 @@ StatusNotifierItem and com.canonical.dbusmenu interface descriptions:
   sni_client.py activate           a left click (Activate)
   sni_client.py watch SECONDS      the menu's and the item's signals, one a line
 Exit status 1 when there is no item or no such entry."""
+import hashlib
 import sys
 
 import dbus
@@ -90,7 +91,7 @@ def main():
     elif what == "pixmaps":
         for width, height, data in prop(item(), ITEM, "IconPixmap"):
             assert len(data) == width * height * 4, "a pixmap's bytes do not match its size"
-            print(f"{width}x{height}")
+            print(f"{width}x{height}" + (" " + hashlib.md5(bytes(data)).hexdigest() if "--sums" in sys.argv else ""))
     elif what == "menu":
         show(layout()[1])
     elif what == "click":
