@@ -6,4 +6,6 @@ namespace platform
 void open_sound_settings();
 void open_device_manager();
 void open_region_settings();
+// The desktop's keyboard shortcuts; false where the desktop's own settings are not known.
+bool open_shortcut_settings();
 } // namespace platform

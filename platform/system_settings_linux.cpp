@@ -1,5 +1,6 @@
 #include "platform/command_runner.h"
 #include "platform/system_settings.h"
+#include <cstdlib>
 
 namespace platform
 {
@@ -14,5 +15,17 @@ void open_device_manager()
 void open_region_settings()
 {
     run_command("gnome-control-center region");
+}
+bool open_shortcut_settings()
+{
+    const char* desktop = std::getenv("XDG_CURRENT_DESKTOP");
+    const auto which = juce::String(desktop != nullptr ? desktop : "").toUpperCase();
+    if (which.contains("KDE"))
+        run_command("systemsettings kcm_keys");
+    else if (which.contains("GNOME") || which.contains("UNITY"))
+        run_command("gnome-control-center keyboard");
+    else
+        return false;
+    return true;
 }
 } // namespace platform

@@ -15,4 +15,8 @@ void open_region_settings()
 {
     run_command("rundll32.exe shell32.dll,Control_RunDLL intl.cpl");
 }
+bool open_shortcut_settings()
+{
+    return false; // the program's own hook sees every key there
+}
 } // namespace platform

@@ -42,6 +42,7 @@ enum_panel::enum_panel(bool hotkeysOn) : enabled(hotkeysOn)
 {
     theEngine = this;
     hotkeys.load();
+    desktopKeys.update(hotkeys);
     reload_sounds();
     platform::set_registry_dword("HKEY_CURRENT_USER\\Control Panel\\Desktop\\LowLevelHooksTimeout", 5000);
     hook = platform::set_keyboard_hook(hook_procedure);
@@ -232,6 +233,7 @@ void enum_panel::update_table(int operation, const juce::String& name, int code)
     else if (operation == 2)
         hotkeys.remove(code);
     hotkeys.save();
+    desktopKeys.update(hotkeys);
     keep_output_while_in_use();
 }
 
@@ -242,6 +244,7 @@ void enum_panel::set_action_key(const juce::String& command, int code)
         if (what == command) hotkeys.remove_action(bound);
     if (code != 0) hotkeys.set_action(code, command);
     hotkeys.save();
+    desktopKeys.update(hotkeys);
 }
 
 void enum_panel::handle_key(int message, int virtualKey, bool altHeld, bool ctrlHeld, bool shiftHeld)
@@ -249,6 +252,13 @@ void enum_panel::handle_key(int message, int virtualKey, bool altHeld, bool ctrl
     // System key-downs (Alt without Ctrl) and key-ups never match.
     if (message != platform::wm_keydown) return;
     const int code = hotkey::make(virtualKey, altHeld, ctrlHeld, shiftHeld);
+    // A key the desktop holds comes from the desktop: never twice for one press.
+    if (desktopKeys.holds(code)) return;
+    handle_code(code);
+}
+
+void enum_panel::handle_code(int code)
+{
     // Actions work with the board's hotkeys off too: one of them may be the switch itself. A key
     // pressed to be captured is not a command.
     if (const auto action = hotkeys.action_of(code); action.isNotEmpty())

@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/listener_list.h"
+#include "soundboard/desktop_keys.h"
 #include "soundboard/hotkey_table.h"
 #include "soundboard/mp3_player.h"
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -65,8 +66,10 @@ class enum_panel : public juce::Component, public juce::Button::Listener, public
     void update_table(int operation, const juce::String& name, int code);
     bool enabled = true;
 
-    // The work for one key event, with the modifiers held when it came.
+    // The work for one key event from the keyboard hook, with the modifiers held when it came.
     void handle_key(int message, int virtualKey, bool altHeld, bool ctrlHeld, bool shiftHeld);
+    // The work for a hotkey pressed, from the hook or the desktop.
+    void handle_code(int code);
 
     void buttonClicked(juce::Button*) override {}
     void handleMessage(const juce::Message& message) override;
@@ -85,6 +88,7 @@ class enum_panel : public juce::Component, public juce::Button::Listener, public
     int pad_count() const { return pads.size(); }
     sound_button& pad(int index) { return *pads[index]; }
     bool hook_installed() const { return hook != nullptr; }
+    const desktop_keys& desktop() const { return desktopKeys; }
     // The pad whose sound plays, empty when none.
     const juce::String& playing_pad() const { return playingPad; }
 
@@ -114,5 +118,6 @@ class enum_panel : public juce::Component, public juce::Button::Listener, public
     juce::uint32 playStarted = 0;
     void set_playing(const juce::String& name);
     void* hook = nullptr;
+    desktop_keys desktopKeys{[this](int code) { handle_code(code); }};
     listener_list<listener> listeners;
 };

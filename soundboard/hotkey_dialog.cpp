@@ -1,5 +1,7 @@
 #include "soundboard/hotkey_dialog.h"
+#include "platform/global_shortcuts.h"
 #include "platform/key_codes.h"
+#include "platform/system_settings.h"
 #include "platform/ui_language.h"
 #include "soundboard/hotkey_table.h"
 
@@ -29,6 +31,25 @@ GetHotKeyPanel::GetHotKeyPanel()
     confirmButton.setWantsKeyboardFocus(false); // every key is for capturing
     addAndMakeVisible(promptLabel);
     addAndMakeVisible(confirmButton);
+    // Where only the desktop sees the keys, it decides which one a hotkey gets.
+    if (platform::global_shortcuts::only_way())
+    {
+        setSize(260, 150);
+        promptLabel.setBounds(10, 10, 240, 30);
+        confirmButton.setBounds(80, 45, 100, 30);
+        desktopNote.setText(
+            platform::tr("按键由桌面分配，可在桌面的快捷键设置中更改。",
+                         "The desktop assigns the keys; change them in its shortcut settings."),
+            juce::dontSendNotification);
+        desktopNote.setFont(juce::Font(13.0f));
+        desktopNote.setBounds(10, 80, 240, 34);
+        settingsButton.setButtonText(platform::tr("快捷键设置...", "Shortcut settings..."));
+        settingsButton.setBounds(70, 116, 120, 26);
+        settingsButton.setWantsKeyboardFocus(false);
+        settingsButton.onClick = [] { platform::open_shortcut_settings(); };
+        addAndMakeVisible(desktopNote);
+        addAndMakeVisible(settingsButton);
+    }
 }
 
 GetHotKeyPanel::~GetHotKeyPanel()

@@ -18,6 +18,8 @@ class GetHotKeyPanel : public juce::Component, public juce::KeyListener, public 
   private:
     juce::Label promptLabel;
     juce::TextButton confirmButton;
+    juce::Label desktopNote;
+    juce::TextButton settingsButton;
 };
 
 // The modal window that waits for a key combination and returns it as a hotkey code.

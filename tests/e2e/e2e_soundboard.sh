@@ -61,19 +61,6 @@ click_at $((pad2_x + 35)) $((pad_y + 8))
 wait_for 'grep -q "^Play$" "$RX40_PLAYER_LOG"' || fail "the second pad played nothing"
 second=$(sed -n 's|^Load .*/sound/\(.*\)\.mp3$|\1|p' "$RX40_PLAYER_LOG" | tail -1)
 [ -n "$second" ] || fail "the second pad played nothing"
-# The pad's menu is a window of its own: wait for it before the keys.
-visible_windows() { xdotool search --onlyvisible --class . 2>/dev/null | wc -l; }
-open_pad_menu() { # PAD_X
-    local before menu
-    before=$(xdotool search --onlyvisible --class . 2>/dev/null | sort)
-    click_at $(($1 + 71 + 10)) $((pad_y + 17 + 8))
-    new_window() { comm -13 <(echo "$before") <(xdotool search --onlyvisible --class . 2>/dev/null | sort) | head -1; }
-    wait_for '[ -n "$(new_window)" ]' || fail "the pad's menu did not open"
-    # Drawn, and so handling events, before the keys go to it.
-    menu=$(new_window)
-    wait_for '[ "$(import -window "$menu" -format %k info: 2>/dev/null)" -gt 2 ]' || fail "the pad's menu was not drawn"
-    panel_settled
-}
 capture() { # CODE KEY...: "Custom..." for the second pad, the KEYs pressed, Confirm
     local code=$1
     shift

@@ -83,7 +83,7 @@ start_notifyd() {
 }
 
 desktop_end() {
-    local pids="$xfce_panel $desktop_pids" n
+    local pids="$xfce_panel $portal_pids $desktop_pids" n
     # shellcheck disable=SC2086
     kill $pids 2>/dev/null
     # Gone before the test's folder is: they write into it while they end.
@@ -92,4 +92,35 @@ desktop_end() {
         kill -0 $pids 2>/dev/null || break
         sleep 0.1
     done
+}
+
+# The GlobalShortcuts portal with KDE's backend and KDE's key daemon, as a KDE session runs them.
+portal_pids=""
+start_portal() {
+    export XDG_CURRENT_DESKTOP=KDE QT_QPA_PLATFORM=xcb
+    if ! bus_has org.kde.kglobalaccel; then
+        kglobalaccel5 >"$work/kglobalaccel.out" 2>&1 &
+        desktop_pids="$desktop_pids $!"
+        wait_for 'bus_has org.kde.kglobalaccel' || fail "kglobalaccel did not start"
+    fi
+    if ! bus_has org.freedesktop.impl.portal.PermissionStore; then
+        /usr/libexec/xdg-permission-store >"$work/permission-store.out" 2>&1 &
+        desktop_pids="$desktop_pids $!"
+        wait_for 'bus_has org.freedesktop.impl.portal.PermissionStore' || fail "the permission store did not start"
+    fi
+    /usr/lib/x86_64-linux-gnu/libexec/xdg-desktop-portal-kde >"$work/portal-kde.out" 2>&1 &
+    portal_pids="$!"
+    wait_for 'bus_has org.freedesktop.impl.portal.desktop.kde' || fail "KDE's portal backend did not start"
+    /usr/libexec/xdg-desktop-portal >"$work/portal.out" 2>&1 &
+    portal_pids="$portal_pids $!"
+    wait_for 'bus_has org.freedesktop.portal.Desktop' || fail "the desktop portal did not start"
+}
+
+stop_portal() {
+    # shellcheck disable=SC2086
+    kill $portal_pids 2>/dev/null
+    wait_for '! bus_has org.freedesktop.portal.Desktop' || fail "the portal did not end"
+    # shellcheck disable=SC2086
+    wait $portal_pids 2>/dev/null
+    portal_pids=""
 }

@@ -115,6 +115,18 @@ show_sound_board() {
     cx=$((X + 1)) cy=$((Y + 34 + 1))
     board_x=1008 pad_x=$((1008 + 12 + 15)) pad_y=$((148 + 20))
 }
+# The menu of the pad at PAD_X (after show_sound_board), a window of its own: waited for, and
+# drawn (so handling events) before keys go to it.
+open_pad_menu() { # PAD_X
+    local before menu
+    before=$(xdotool search --onlyvisible --class . 2>/dev/null | sort)
+    click_at $(($1 + 71 + 10)) $((pad_y + 17 + 8))
+    new_window() { comm -13 <(echo "$before") <(xdotool search --onlyvisible --class . 2>/dev/null | sort) | head -1; }
+    wait_for '[ -n "$(new_window)" ]' || fail "the pad's menu did not open"
+    menu=$(new_window)
+    wait_for '[ "$(import -window "$menu" -format %k info: 2>/dev/null)" -gt 2 ]' || fail "the pad's menu was not drawn"
+    panel_settled
+}
 
 # The byte at INDEX (0-26) of the last SendUIPara in the device's log, as decimal.
 last_sent_byte() {

@@ -1,6 +1,7 @@
 #include "platform/keyboard_hook.h"
 #include "platform/program_settings.h"
 #include "soundboard/action_keys_dialog.h"
+#include "soundboard/desktop_keys.h"
 #include "soundboard/hotkey_dialog.h"
 #include "soundboard/sound_button.h"
 #include "soundboard/special_voice_panel.h"
@@ -243,6 +244,34 @@ TEST(hotkey_labels, pad_and_dialog)
     EXPECT_EQ(hotkey::pad_label(hotkey::dialog_code('Q', true, false, true), true), "Alt+Ctrl+Q");
     EXPECT_EQ(hotkey::dialog_code(f1, false, false, false), 0x00700000);
     EXPECT_EQ(hotkey::dialog_label(f1, false, false, false), "p");
+}
+
+// What the desktop is asked for: a hotkey code as a portal trigger, and the shortcut's id, which
+// must come back to the same code whatever the desktop hands back.
+TEST(hotkey_labels, desktop_triggers_and_ids)
+{
+    struct
+    {
+        int code;
+        const char* trigger;
+    } cases[] = {
+        {0x00630000, "KP_3"},  {0x00410006, "CTRL+SHIFT+a"},    {0x00500003, "CTRL+ALT+p"},
+        {0x00700000, "F1"},    {0x00310002, "CTRL+1"},          {0x006B0001, "ALT+KP_Add"},
+        {0x00200000, "space"}, {0x00BA0004, "SHIFT+semicolon"}, {0x00E70000, ""}, // no xkb name
+    };
+    for (const auto& c : cases)
+    {
+        const int vk = (int)((unsigned)c.code >> 16);
+        EXPECT_EQ(
+            platform::portal_trigger(vk, c.code & hotkey::alt, c.code & hotkey::ctrl, c.code & hotkey::shift),
+            c.trigger)
+            << c.code;
+        EXPECT_EQ(desktop_keys::code_of(desktop_keys::id_of(c.code)), c.code);
+    }
+    EXPECT_EQ(desktop_keys::id_of(0x00500003), "key-00500003");
+    for (const char* foreign :
+         {"", "key-", "key-0050000", "key-005000030", "key-0050000g", "pad-00500003", "key--0500003"})
+        EXPECT_EQ(desktop_keys::code_of(foreign), 0) << foreign;
 }
 
 TEST(hotkey_labels, volume_levels)
