@@ -137,6 +137,19 @@ complete_line() { # WORDS...: what completing the last word offers, a line each
 }
 [ "$(complete_line --mu)" = --mute ] || fail "completion of --mu: $(complete_line --mu)"
 [ "$(complete_line --profile M)" = 'Mic\ 1' ] || fail "completion of a profile: $(complete_line --profile M)"
+# zsh's: its completion function, with zsh's own offering calls standing in (zsh filters by what
+# is typed itself), every candidate a line.
+zsh_offers() { # WORDS...
+    "${run_as[@]}" zsh -f -c '
+        compadd() { local take=0 x; for x in "$@"; do if [[ $x == -a ]]; then take=1; elif (( take )); then print -rl -- "${(@P)x}"; take=0; else print -r -- "$x"; fi; done; }
+        _values() { shift; print -rl -- "$@"; }
+        _describe() { local -a described; described=("${(@P)${@[-1]}}"); print -rl -- "${described[@]%%:*}"; }
+        source "$0"
+        words=(rx40panel "$@"); CURRENT=$#words; _rx40panel' /usr/share/zsh/vendor-completions/_rx40panel "$@"
+}
+zsh_offers "" | grep -qx -- --mute || fail "zsh's completion of a command: $(zsh_offers "")"
+zsh_offers --profile M | grep -qx "Mic 1" || fail "zsh's completion of a profile: $(zsh_offers --profile M)"
+zsh_offers --mute 1 "" | grep -qx toggle || fail "zsh's completion of a mute: $(zsh_offers --mute 1 "")"
 cmp -s "$data/setting/list_new.xml" "$here/../data/online_list.list_new.xml" || fail "the list file changed"
 [ -s "$saved" ] || fail "the saved take is gone"
 show_other_program

@@ -70,7 +70,7 @@ e2e_launch() {
 
 # The shown window's content origin in cx, cy: inside the border, below the title bar.
 window_origin() {
-    local win X Y WIDTH HEIGHT SCREEN WINDOW
+    local win
     win=$(xdotool search --onlyvisible --name "Tavri" | head -1)
     eval "$(xdotool getwindowgeometry --shell "$win")"
     cx=$((X + 1)) cy=$((Y + 34 + 1))
