@@ -18,11 +18,8 @@ const char* const menu_interface = "com.canonical.dbusmenu";
 const char* const menu_path = "/MenuBar";
 const char* const properties_interface = "org.freedesktop.DBus.Properties";
 
-const char* const item_xml =
-    R"xml(<!DOCTYPE node PUBLIC "-//freedesktop//DTD D-BUS Object Introspection 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/introspect.dtd">
-<node>
- <interface name="org.kde.StatusNotifierItem">
+const char* const item_xml_body =
+    R"xml( <interface name="org.kde.StatusNotifierItem">
   <property name="Category" type="s" access="read"/>
   <property name="Id" type="s" access="read"/>
   <property name="Title" type="s" access="read"/>
@@ -49,21 +46,10 @@ const char* const item_xml =
   <signal name="NewToolTip"/>
   <signal name="NewStatus"><arg name="status" type="s"/></signal>
  </interface>
- <interface name="org.freedesktop.DBus.Properties">
-  <method name="Get"><arg type="s" direction="in"/><arg type="s" direction="in"/><arg type="v" direction="out"/></method>
-  <method name="GetAll"><arg type="s" direction="in"/><arg type="a{sv}" direction="out"/></method>
- </interface>
- <interface name="org.freedesktop.DBus.Introspectable">
-  <method name="Introspect"><arg type="s" direction="out"/></method>
- </interface>
-</node>
 )xml";
 
-const char* const menu_xml =
-    R"xml(<!DOCTYPE node PUBLIC "-//freedesktop//DTD D-BUS Object Introspection 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/introspect.dtd">
-<node>
- <interface name="com.canonical.dbusmenu">
+const char* const menu_xml_body =
+    R"xml( <interface name="com.canonical.dbusmenu">
   <property name="Version" type="u" access="read"/>
   <property name="TextDirection" type="s" access="read"/>
   <property name="Status" type="s" access="read"/>
@@ -79,7 +65,16 @@ const char* const menu_xml =
   <signal name="LayoutUpdated"><arg type="u" name="revision"/><arg type="i" name="parent"/></signal>
   <signal name="ItemActivationRequested"><arg type="i" name="id"/><arg type="u" name="timestamp"/></signal>
  </interface>
- <interface name="org.freedesktop.DBus.Properties">
+)xml";
+
+// An object's introspection: its own interface, then the two every object here has.
+std::string introspection(const char* body)
+{
+    return std::string(R"xml(<!DOCTYPE node PUBLIC "-//freedesktop//DTD D-BUS Object Introspection 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/introspect.dtd">
+<node>
+)xml") + body +
+           R"xml( <interface name="org.freedesktop.DBus.Properties">
   <method name="Get"><arg type="s" direction="in"/><arg type="s" direction="in"/><arg type="v" direction="out"/></method>
   <method name="GetAll"><arg type="s" direction="in"/><arg type="a{sv}" direction="out"/></method>
  </interface>
@@ -88,6 +83,7 @@ const char* const menu_xml =
  </interface>
 </node>
 )xml";
+}
 
 // One entry of the menu as dbusmenu sees it; 0 is the root.
 struct menu_node
@@ -469,9 +465,21 @@ class status_notifier_linux final : public status_notifier
         return true;
     }
 
-    bool properties_call(DBusMessage* m, const char* iface,
-                         bool (status_notifier_linux::*property)(DBusMessageIter*, const std::string&),
-                         std::initializer_list<const char*> names)
+    using property_reader = bool (status_notifier_linux::*)(DBusMessageIter*, const std::string&);
+
+    // Introspection and the properties, alike for both objects; false for any other call.
+    bool object_call(DBusMessage* m, const char* xmlBody, property_reader property,
+                     std::initializer_list<const char*> names)
+    {
+        if (dbus_message_is_method_call(m, "org.freedesktop.DBus.Introspectable", "Introspect"))
+        {
+            reply_with(m, [xmlBody](DBusMessageIter* it) { dbus_out::string(it, introspection(xmlBody)); });
+            return true;
+        }
+        return properties_call(m, property, names);
+    }
+
+    bool properties_call(DBusMessage* m, property_reader property, std::initializer_list<const char*> names)
     {
         const char *askedInterface = nullptr, *key = nullptr;
         if (dbus_message_is_method_call(m, properties_interface, "Get") &&
@@ -514,21 +522,15 @@ class status_notifier_linux final : public status_notifier
             reply_error(m, "org.freedesktop.DBus.Error.PropertyReadOnly", "read only");
             return true;
         }
-        juce::ignoreUnused(iface);
         return false;
     }
 
     bool item_call(DBusMessage* m)
     {
-        if (dbus_message_is_method_call(m, "org.freedesktop.DBus.Introspectable", "Introspect"))
-        {
-            reply_with(m, [](DBusMessageIter* it) { dbus_out::string(it, item_xml); });
-            return true;
-        }
-        if (properties_call(m, item_interface, &status_notifier_linux::item_property,
-                            {"Category", "Id", "Title", "Status", "WindowId", "IconName", "IconPixmap",
-                             "OverlayIconName", "OverlayIconPixmap", "AttentionIconName",
-                             "AttentionIconPixmap", "AttentionMovieName", "ToolTip", "ItemIsMenu", "Menu"}))
+        if (object_call(m, item_xml_body, &status_notifier_linux::item_property,
+                        {"Category", "Id", "Title", "Status", "WindowId", "IconName", "IconPixmap",
+                         "OverlayIconName", "OverlayIconPixmap", "AttentionIconName", "AttentionIconPixmap",
+                         "AttentionMovieName", "ToolTip", "ItemIsMenu", "Menu"}))
             return true;
         const char* member = dbus_message_get_member(m);
         if (member == nullptr) return false;
@@ -554,13 +556,8 @@ class status_notifier_linux final : public status_notifier
 
     bool menu_call(DBusMessage* m)
     {
-        if (dbus_message_is_method_call(m, "org.freedesktop.DBus.Introspectable", "Introspect"))
-        {
-            reply_with(m, [](DBusMessageIter* it) { dbus_out::string(it, menu_xml); });
-            return true;
-        }
-        if (properties_call(m, menu_interface, &status_notifier_linux::menu_property,
-                            {"Version", "TextDirection", "Status", "IconThemePath"}))
+        if (object_call(m, menu_xml_body, &status_notifier_linux::menu_property,
+                        {"Version", "TextDirection", "Status", "IconThemePath"}))
             return true;
         DBusMessageIter it;
         const bool hasArgs = dbus_message_iter_init(m, &it);
