@@ -1,14 +1,23 @@
 #!/bin/bash
 # What the panel costs while it does nothing: thread wake-ups per second and CPU, connected to
 # the virtual device, with its window shown and then hidden in the tray, beside a bare JUCE window
-# started the same way, all in one run. The busiest threads are named.
-#   bench/idle.sh [build/dist] [SECONDS per measurement]
+# started the same way, all in one run. The busiest threads are named. With "desktop", the panel
+# is an item of Xfce's tray on a session bus of its own (its icon and menu over D-Bus).
+#   bench/idle.sh [build/dist] [SECONDS per measurement] [desktop]
 root=$(cd "$(dirname "$0")/.." && pwd)
 . "$root/tests/support/e2e_lib.sh"
 dist=${1:-$root/build/dist}
 secs=${2:-10}
 e2e_prepare "$dist"
+if [ "${3:-}" = desktop ]; then
+    . "$root/tests/support/desktop_session.sh"
+    e2e_start_hook() {
+        start_session_bus
+        start_xfce_tray
+    }
+fi
 e2e_start
+if [ "${3:-}" = desktop ]; then trap 'desktop_end; kill $other $panel $xvfb 2>/dev/null; rm -rf "$work"' EXIT; fi
 
 # Context switches of every thread of PID, a "tid count" line each.
 switches() {
