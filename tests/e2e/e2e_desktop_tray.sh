@@ -8,6 +8,7 @@
 . "$(dirname "$0")/../support/e2e_lib.sh"
 . "$(dirname "$0")/../support/desktop_session.sh"
 e2e_prepare "$1"
+prog=$work/prog
 support=$(cd "$(dirname "$0")/../support" && pwd)
 sni() { /usr/bin/python3 "$support/sni_client.py" "$@"; }
 e2e_start_hook() {
@@ -129,8 +130,14 @@ device_event 1 devsim disconnect
 wait_for 'grep -q "The device is disconnected." "$work/notify.log"' || fail "no notice of the lost device"
 [ "$(grep -c "The device is disconnected." "$work/notify.log")" = 1 ] || fail "a notice while the window showed: $(cat "$work/notify.log")"
 grep -q '"open-panel"' "$work/notify.log" || fail "the notice had no action: $(cat "$work/notify.log")"
-kill $monitor
 device_event 2 devsim connect
+# A file that cannot be saved (a folder in the profiles file's place): a notice beside the box.
+rm -f "$prog/setting/profiles.xml"
+mkdir "$prog/setting/profiles.xml"
+"$prog/rx40panel" --profile save "Mic 2" >/dev/null
+wait_for 'grep -q "Could not save a file" "$work/notify.log"' || fail "no notice of a failed save: $(cat "$work/notify.log")"
+rmdir "$prog/setting/profiles.xml"
+kill $monitor
 "$work/prog/rx40panel" >/dev/null # a second start shows the window
 wait_for window_shown || fail "the window did not come back"
 
