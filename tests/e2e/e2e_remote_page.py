@@ -66,6 +66,97 @@ def open_showing_device(b, url):
         fail("the page at %s never showed the device: %s" % (url, text_of(b, "model")))
 
 
+def ax_property(node, name):
+    for p in node.get("properties", []):
+        if p["name"] == name:
+            return p["value"].get("value")
+    return None
+
+
+CONTRAST = """(() => {
+  const lum = c => { const v = c.match(/[\\d.]+/g).slice(0, 3).map(Number).map(x => x / 255)
+                     .map(x => x <= 0.03928 ? x / 12.92 : Math.pow((x + 0.055) / 1.055, 2.4));
+                     return 0.2126 * v[0] + 0.7152 * v[1] + 0.0722 * v[2]; };
+  const ground = e => { for (; e; e = e.parentElement) { const c = getComputedStyle(e).backgroundColor;
+                        if (!/^rgba\\(.*, 0\\)$/.test(c)) return c; } return "rgb(255, 255, 255)"; };
+  const low = [];
+  for (const e of document.querySelectorAll("body *")) {
+    if (e.closest(".sr") || !e.getClientRects().length) continue;
+    if (![...e.childNodes].some(n => n.nodeType === 3 && n.textContent.trim())) continue;
+    const a = lum(getComputedStyle(e).color), b = lum(ground(e));
+    const ratio = (Math.max(a, b) + 0.05) / (Math.min(a, b) + 0.05);
+    if (ratio < 4.5) low.push((e.id || e.tagName) + " " + ratio.toFixed(2));
+  }
+  return low;
+})()"""
+
+
+def accessibility(b, names):
+    """What a screen reader finds: every control named, with its role, state and value; text
+    contrast of at least 4.5:1. NAMES: the mute, slider and mode names in the page's language."""
+    problem = "no tree"
+    deadline = time.time() + 5
+    while problem and time.time() < deadline:  # the browser builds its tree behind the page
+        problem = accessibility_problem(b.accessibility_tree(), names)
+        if problem:
+            time.sleep(0.2)
+    if problem:
+        fail(problem)
+    # What it says of its value is the label's percentage (the protocol's tree leaves valuetext out).
+    said = b.eval("document.getElementById('level1').getAttribute('aria-valuetext')")
+    if said != text_of(b, "volume1"):
+        fail("the slider says %s, its label %s" % (said, text_of(b, "volume1")))
+    low = b.eval(CONTRAST)
+    if low:
+        fail("text below 4.5:1 contrast: %s" % low)
+
+
+def accessibility_problem(nodes, names):
+    controls = [n for n in nodes if n["role"]["value"] in ("button", "slider", "combobox", "checkbox", "textbox")]
+    if len(controls) < 20:
+        return "too few controls in the accessibility tree: %d" % len(controls)
+    unnamed = [n["role"]["value"] for n in controls if not n.get("name", {}).get("value", "").strip()]
+    if unnamed:
+        return "controls without a name: %s" % unnamed
+    by_name = {n["name"]["value"]: n for n in controls}
+    mute = by_name.get(names["mute"])
+    if mute is None or mute["role"]["value"] != "button" or ax_property(mute, "pressed") not in ("false", False):
+        return "the mute button as a screen reader finds it: %s" % mute
+    level = by_name.get(names["level"])
+    if level is None or level["role"]["value"] != "slider" or level.get("value", {}).get("value") != 6:
+        return "the level slider as a screen reader finds it: %s" % level
+    mode = by_name.get(names["mode"])
+    if mode is None or ax_property(mode, "pressed") not in ("true", True):
+        return "the chosen mode as a screen reader finds it: %s" % mode
+    if not [n for n in nodes if ax_property(n, "live") == "polite"]:
+        return "no polite live region"
+    return None
+
+
+def keyboard_and_announcements(b, muted):
+    """Keys alone: Tab to the microphone's slider, two Right arrows, two records one step apart;
+    a mute from the command line is said in the live region."""
+    for _ in range(60):
+        if b.eval("document.activeElement && document.activeElement.id") == "level1":
+            break
+        b.key("Tab", key_code=9)
+    else:
+        fail("Tab never reached the microphone's slider")
+    subprocess.run([devsim, "log", "--clear"], capture_output=True)
+    start = int(b.eval("document.getElementById('level1').value"))
+    for n in (1, 2):
+        b.key("ArrowRight", key_code=39)
+        if not wait(lambda: len(records()) >= n):
+            fail("the arrow key sent no record: " + device_log())
+    time.sleep(0.3)
+    got = records()
+    if [r[6:8] for r in got] != ["%02x" % (start + 1), "%02x" % (start + 2)]:
+        fail("expected two records, one step each from %d: %s" % (start, got))
+    subprocess.run([os.path.join(folder, "rx40panel"), "--mute", "1", "on"], capture_output=True, check=True)
+    if not b.wait_for("document.getElementById('announce').textContent === %s" % json.dumps(muted), 5):
+        fail("the mute was not announced: %s" % text_of(b, "announce"))
+
+
 def page_step():
     with Browser() as b:
         open_showing_device(b, "http://127.0.0.1:%d/" % port)
@@ -82,6 +173,7 @@ def page_step():
             fail("a sound's name was taken for markup")
         if shots:
             b.screenshot(os.path.join(shots, "remote_page_zh.png"))
+        accessibility(b, {"mute": "静音 麦克风", "level": "麦克风音量", "mode": "预设"})
 
         # A click on its mute button: one record at the device, channel 1 at 0, and the page shows it.
         subprocess.run([devsim, "log", "--clear"], capture_output=True)
@@ -201,6 +293,8 @@ def english_step():
         open_showing_device(b, "http://127.0.0.1:%d/" % port)
         if text_of(b, "mode1") != "Game":
             fail("the page is not in English: " + str(text_of(b, "mode1")))
+        accessibility(b, {"mute": "Mute microphone", "level": "Microphone level", "mode": "Preset"})
+        keyboard_and_announcements(b, "Microphone muted")
         if shots:
             b.screenshot(os.path.join(shots, "remote_page_en.png"))
 

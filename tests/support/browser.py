@@ -83,6 +83,17 @@ class Browser:
         for kind in ("mouseMoved", "mousePressed", "mouseReleased"):
             self.call("Input.dispatchMouseEvent", type=kind, x=box[0], y=box[1], button="left", clickCount=1)
 
+    def key(self, key, code=None, key_code=0):
+        """A real key press and release, as the keyboard gives it ("Tab", "ArrowRight", " ")."""
+        for kind in ("keyDown", "keyUp"):
+            self.call("Input.dispatchKeyEvent", type=kind, key=key, code=code or key,
+                      windowsVirtualKeyCode=key_code, nativeVirtualKeyCode=key_code)
+
+    def accessibility_tree(self):
+        """The page's accessibility tree as a screen reader gets it: the nodes not ignored."""
+        self.call("Accessibility.enable")
+        return [n for n in self.call("Accessibility.getFullAXTree")["nodes"] if not n.get("ignored")]
+
     def screenshot(self, path):
         data = self.call("Page.captureScreenshot", format="png")["data"]
         with open(path, "wb") as f:
