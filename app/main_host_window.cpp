@@ -1,21 +1,35 @@
 #include "app/main_host_window.h"
 #include "app/plugin_host_app.h"
 #include "platform/process_priority.h"
+#include "platform/ui_language.h"
 #include "skin/dialog_lookfeel.h"
 
 MainHostWindow::MainHostWindow(panel_engines& engines, bool shown)
     : DocumentWindow(PluginHostApp::application_name(), juce::Colour(211, 211, 211),
-                     DocumentWindow::allButtons, true)
+                     DocumentWindow::allButtons, true),
+      control(engines.control)
 {
     skin::set_width_flag(0);
     centreWithSize(1008, 600);
     setContentOwned(new main_panel(engines.sound, engines.library, engines.board), false);
     setVisible(shown);
     platform::raise_process_priority();
+    control.add_listener(this);
+}
+
+void MainHostWindow::state_changed()
+{
+    // The title says it too: a screen reader reads it, and a glance at the task bar shows it.
+    const auto s = control.state();
+    const bool muted = s.connected && std::find(s.muted.begin(), s.muted.end(), true) != s.muted.end();
+    const auto title =
+        PluginHostApp::application_name() + (muted ? platform::tr(" - 已静音", " - muted") : juce::String());
+    if (title != getName()) setName(title);
 }
 
 MainHostWindow::~MainHostWindow()
 {
+    control.remove_listener(this);
     if (auto* properties = PluginHostApp::properties())
         properties->getUserSettings()->setValue("mainWindowPos", getWindowStateAsString());
     clearContentComponent();

@@ -3,8 +3,9 @@
 #include "app/panel_engines.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 
-// The only top-level window: fixed size, closing only hides it.
-class MainHostWindow : public juce::DocumentWindow
+// The only top-level window: fixed size, closing only hides it. Its title says "muted" while a
+// channel is.
+class MainHostWindow : public juce::DocumentWindow, private panel_control::listener
 {
   public:
     // Shows ENGINES, which outlive it; SHOWN false: the window starts in the tray.
@@ -24,4 +25,6 @@ class MainHostWindow : public juce::DocumentWindow
 
   private:
     void show_width_toggle(bool shown);
+    void state_changed() override;
+    panel_control& control;
 };

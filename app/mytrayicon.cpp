@@ -5,6 +5,7 @@
 #include "platform/diagnostics.h"
 #include "platform/display.h"
 #include "platform/program_folder.h"
+#include "platform/program_settings.h"
 #include "platform/ui_language.h"
 #include "platform/window_hints.h"
 #include "skin/tip_box.h"
@@ -52,7 +53,13 @@ mytrayicon::mytrayicon(juce::Component* ownerWindow)
     }
     watchedControl = control;
     if (watchedControl != nullptr) watchedControl->add_listener(this);
-    show_tooltip(battery_notice::tooltip_for(0, false));
+    batteryTip = battery_notice::tooltip_for(0, false);
+    show_tooltip(tooltip_now());
+}
+
+juce::String mytrayicon::tooltip_now() const
+{
+    return batteryTip + (showsMuted ? platform::tr(" - 已静音", " - muted") : juce::String());
 }
 
 void mytrayicon::show_embedded(bool on)
@@ -96,7 +103,7 @@ void mytrayicon::tray_menu_chosen(int itemId)
 
 bool mytrayicon::tray_item_is_toggle(int itemId)
 {
-    return itemId == 4 || itemId == 5 || itemId == 6 || itemId >= first_profile;
+    return itemId == 4 || itemId == 5 || itemId == 6 || itemId == 12 || itemId >= first_profile;
 }
 
 void mytrayicon::state_changed()
@@ -113,6 +120,7 @@ void mytrayicon::state_changed()
         state.connected && std::find(state.muted.begin(), state.muted.end(), true) != state.muted.end();
     if (muted == showsMuted) return;
     showsMuted = muted;
+    show_tooltip(tooltip_now());
     const auto icon = shown_icon();
     if (notifier != nullptr) notifier->set_icon(icon);
     if (isOnDesktop()) setIconImage(icon, icon);
@@ -150,7 +158,8 @@ void mytrayicon::show_battery(int level)
 {
     const bool english = platform::ui_is_english();
     const auto s = battery.update(level, english);
-    show_tooltip(s.tooltip);
+    batteryTip = s.tooltip;
+    show_tooltip(tooltip_now());
     if (!s.warn) return;
     const auto text = battery_notice::low_text(english);
     notify(battery_notice::tooltip_for(0, english), text);
@@ -207,6 +216,7 @@ juce::PopupMenu mytrayicon::tray_menu()
     menu.addItem(1, tr("导出版本信息", "Export Version Info"));
     menu.addItem(2, tr("关于面板", "About Panel"));
     menu.addItem(4, tr("开机自动启动", "Start with the system"), true, platform::autostart_on());
+    menu.addItem(12, tr("静音提示音", "Sound on mute"), true, platform::read_sset("muteCue", 0) == 1);
     juce::PopupMenu remote;
     const bool on = remotePage != nullptr && remotePage->on();
     remote.addItem(5, tr("开启", "On"), remotePage != nullptr, on);
@@ -297,6 +307,8 @@ void mytrayicon::menu_chosen(int item)
         export_version_report();
     else if (item == 11 && openObs != nullptr)
         openObs();
+    else if (item == 12)
+        platform::write_sset("muteCue", platform::read_sset("muteCue", 0) == 1 ? "0" : "1");
     else if (item >= 5 && item <= 8 && remotePage != nullptr)
         remote_page_chosen(item);
     else if ((item == 9 || item == 10 || item >= first_profile) && control != nullptr)

@@ -25,9 +25,10 @@ class mytrayicon : public juce::SystemTrayIconComponent,
     // The tooltip's window watches the mouse from a timer: only while the mouse is over the icon.
     void mouseEnter(const juce::MouseEvent& e) override;
     void mouseExit(const juce::MouseEvent& e) override;
-    // 1 version report, 2 about box, 3 exit, 4 start with the system on or off; the remote page:
-    // 5 on or off, 6 network access on or off, 7 copy its address, 8 open it; profiles: 9 save
-    // the settings as..., 10 manage, first_profile + N apply the Nth; anything else nothing.
+    // 1 version report, 2 about box, 3 exit, 4 start with the system on or off, 12 the mute cue
+    // on or off; the remote page: 5 on or off, 6 network access on or off, 7 copy its address,
+    // 8 open it; profiles: 9 save the settings as..., 10 manage, 11 OBS, first_profile + N apply
+    // the Nth; anything else nothing.
     static void menu_chosen(int item);
     static constexpr int first_profile = 1000;
     // The remote page the menu switches; null: its items are disabled.
@@ -64,6 +65,9 @@ class mytrayicon : public juce::SystemTrayIconComponent,
     void show_window();
     // The icon as it shows now: crossed out while a channel is muted.
     juce::Image shown_icon() const;
+    // The battery's tooltip, and "muted" while a channel is.
+    juce::String tooltip_now() const;
+    juce::String batteryTip;
     bool showsMuted = false;
     bool menuConnected = false;
     juce::String menuProfile;

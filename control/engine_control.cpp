@@ -2,6 +2,8 @@
 #include "control/panel_commands.h"
 #include "device/connected_model.h"
 #include "platform/diagnostics.h"
+#include "platform/program_folder.h"
+#include "platform/program_settings.h"
 #include "soundboard/sound_button.h"
 
 bool panel_state::operator==(const panel_state& o) const
@@ -111,7 +113,13 @@ void engine_control::set_mode(int mode)
 
 void engine_control::set_mute(int channel, bool on)
 {
+    const bool before = channel >= 1 && channel <= 4 && sound.muted(channel);
     sound.set_mute(channel, on);
+    // The microphone muted or released from outside the window (a key, a deck, a command): a cue
+    // the user hears without looking, one for each, where set.ini asks for it.
+    if (channel == 1 && sound.muted(1) != before && platform::read_sset("muteCue", 0) == 1)
+        board.play_file(platform::program_file(sound.muted(1) ? "\\cues\\muted.mp3" : "\\cues\\unmuted.mp3")
+                            .getFullPathName());
 }
 
 bool engine_control::apply_preset(int index)

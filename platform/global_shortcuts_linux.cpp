@@ -41,6 +41,8 @@ class portal_shortcuts final : public global_shortcuts
 
     ~portal_shortcuts() override
     {
+        // The listener may be ending too: nothing more is told.
+        telling = false;
         close_session();
         handler.reset();
     }
@@ -154,7 +156,7 @@ class portal_shortcuts final : public global_shortcuts
     {
         if (ids == bound) return;
         bound = std::move(ids);
-        owner.shortcuts_bound(bound);
+        if (telling) owner.shortcuts_bound(bound);
     }
 
     bool handle(DBusMessage* m)
@@ -281,6 +283,7 @@ class portal_shortcuts final : public global_shortcuts
     std::string requestPrefix, pendingCreate, pendingBind, session;
     std::set<juce::String> bound;
     unsigned requests = 0;
+    bool telling = true;
     std::shared_ptr<bool> life = std::make_shared<bool>(true);
 };
 } // namespace

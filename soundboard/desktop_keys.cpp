@@ -9,7 +9,10 @@ desktop_keys::desktop_keys(std::function<void(int)> onPress) : pressed(std::move
     shortcuts = platform::global_shortcuts::create(*this, platform::read_sset("desktopShortcuts", 0) == 1);
 }
 
-desktop_keys::~desktop_keys() = default;
+desktop_keys::~desktop_keys()
+{
+    shortcuts.reset(); // it ends before the keys it tells of
+}
 
 juce::String desktop_keys::id_of(int code)
 {

@@ -39,6 +39,8 @@ build_width() {
     rm -rf "$dist/ui"
     cp -r "$root/build/dist/ui" "$dist/ui"
     cp "$root/build/dist/sound/"*.mp3 "$dist/sound/"
+    mkdir -p "$dist/cues"
+    cp "$root/build/dist/cues/"*.mp3 "$dist/cues/"
     cp "$root/build/dist/icon.png" "$dist/"
     echo "Windows program folder ($arch): $dist"
 }

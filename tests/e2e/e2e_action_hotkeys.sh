@@ -42,6 +42,20 @@ wait_for '[ "$(watched .volume1)" = 0 ]' || fail "the watch did not see the mute
 # Muted as the command line mutes (the mute is the sound controls', not only a level of 0).
 "$work/prog/rx40panel" --status | grep -q "volume1 0 muted" || fail "not shown muted: $("$work/prog/rx40panel" --status)"
 press_and_expect 2 $((16#$volume)) "a second press did not restore channel 1"
+# No cue while set.ini does not ask for one; with it, a falling one on the mute and a rising one
+# on the release, through the sound board's player.
+grep -q "/cues/" "$RX40_PLAYER_LOG" 2>/dev/null && fail "a mute cue played while off: $(cat "$RX40_PLAYER_LOG")"
+grep -qs '^\[sset\]' "$work/prog/setting/set.ini" || echo '[sset]' >>"$work/prog/setting/set.ini"
+sed -i '/^\[sset\]/a muteCue=1' "$work/prog/setting/set.ini"
+press_and_expect 3 0 "keypad 2 did not mute channel 1 again"
+wait_for 'grep -q "^Load .*/cues/muted.mp3$" "$RX40_PLAYER_LOG"' || fail "no cue on a key's mute: $(cat "$RX40_PLAYER_LOG")"
+window_shown "Tavri控制面板 - 已静音" || fail "the window's title does not say muted"
+press_and_expect 4 $((16#$volume)) "keypad 2 did not restore channel 1 again"
+wait_for 'grep -q "^Load .*/cues/unmuted.mp3$" "$RX40_PLAYER_LOG"' || fail "no cue on a key's release: $(cat "$RX40_PLAYER_LOG")"
+[ "$(grep -c "/cues/" "$RX40_PLAYER_LOG")" = 2 ] || fail "one cue a change: $(cat "$RX40_PLAYER_LOG")"
+window_shown "已静音" && fail "the window's title still says muted"
+sed -i '/^muteCue=/d' "$work/prog/setting/set.ini"
+: >"$RX40_PLAYER_LOG"
 
 xdotool key KP_3
 wait_for '[ "$(sent_count SendUIParaP12Setting)" = 1 ]' || fail "keypad 3 sent no preset: $(devsim log)"

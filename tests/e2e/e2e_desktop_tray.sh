@@ -31,12 +31,12 @@ wait_for '[ "$(sni prop ToolTip)" = "Tavri控制面板 - 电量 5/6" ]' || fail 
 expected_menu() { # ENGLISH
     if [ "$1" = 1 ]; then
         printf '%s\n' "Profiles" "  [?] Mic 1" "  ---" "  Save current settings as..." "  Manage..." "  OBS..." \
-            "Export Version Info" "About Panel" "[ ] Start with the system" "Remote page" "  [ ] On" \
+            "Export Version Info" "About Panel" "[ ] Start with the system" "[ ] Sound on mute" "Remote page" "  [ ] On" \
             "  [ ] Allow network access (with the token)" "  (off) Copy the page's address" \
             "  (off) Open in the browser" "Exit Panel"
     else
         printf '%s\n' "配置方案" "  保存当前设置为..." "  管理..." "  OBS..." "导出版本信息" "关于面板" \
-            "[ ] 开机自动启动" "远程控制页面" "  [ ] 开启" "  [ ] 允许局域网访问（凭令牌）" "  (off) 复制页面地址" \
+            "[ ] 开机自动启动" "[ ] 静音提示音" "远程控制页面" "  [ ] 开启" "  [ ] 允许局域网访问（凭令牌）" "  (off) 复制页面地址" \
             "  (off) 在浏览器中打开" "退出面板"
     fi
 }
@@ -59,6 +59,7 @@ icons=$(sni pixmaps --sums)
 wait_for '[ "$(sni pixmaps --sums | cut -d" " -f2 | sort -u | wc -l)" = 6 ] && ! sni pixmaps --sums | grep -qxF -f <(echo "$icons")' ||
     fail "the icons did not change with a muted channel"
 [ -n "${E2E_SHOTS:-}" ] && import -window root -crop 40x40+0+0 "$E2E_SHOTS/desktop-tray-muted.png"
+[ "$(sni prop ToolTip)" = "Tavri控制面板 - 电量 5/6 - 已静音" ] || fail "the tooltip does not say muted: $(sni prop ToolTip)"
 "$work/prog/rx40panel" --mute 1 off >/dev/null
 wait_for '[ "$(sni pixmaps --sums)" = "$icons" ]' || fail "the icons did not come back after the mute: $icons / $(sni pixmaps --sums) $(panel_field muted)"
 

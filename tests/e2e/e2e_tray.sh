@@ -41,21 +41,28 @@ wait_for '[ -s "$entry" ]' || fail "no autostart entry"
 grep -qx "Exec=\"$work/prog/rx40panel\" --hidden" "$entry" || fail "the entry does not start this program hidden: $(cat "$entry")"
 desktop-file-validate "$entry" || fail "the autostart entry is not a valid desktop file"
 
-# The fifth, the remote page's submenu: its first item starts the page and keeps the choice, and
+# The fifth: the cue on a mute from outside the window, kept in set.ini, and off again.
+cue_setting() { sed -n 's/^muteCue=//p' "$work/prog/setting/set.ini" | tr -d '\r'; }
+tray_menu Down Down Down Down Down Return
+wait_for '[ "$(cue_setting)" = 1 ]' || fail "the tray's item did not switch the mute cue on"
+tray_menu Down Down Down Down Down Return
+wait_for '[ "$(cue_setting)" = 0 ]' || fail "the tray's item did not switch the mute cue off"
+
+# The sixth, the remote page's submenu: its first item starts the page and keeps the choice, and
 # switches it off again.
 page_answers() { curl -s -o /dev/null --max-time 2 http://127.0.0.1:40440/api/state; }
 page_answers && fail "the remote page is on after a fresh install"
-tray_menu Down Down Down Down Down Right Return
+tray_menu Down Down Down Down Down Down Right Return
 wait_for page_answers || fail "the tray's item did not start the remote page"
 grep -q "^remotePage=1" "$work/prog/setting/set.ini" || fail "the remote page's choice was not kept"
-tray_menu Down Down Down Down Down Right Return
+tray_menu Down Down Down Down Down Down Right Return
 wait_for '! page_answers' || fail "the tray's item did not stop the remote page"
 grep -q "^remotePage=0" "$work/prog/setting/set.ini" || fail "the remote page's choice was not kept"
 
 # The exit item, last: quit, with the two shutdown records.
 quit_from_menu() {
     : >"$RX40_DEVSIM_LOG"
-    tray_menu Down Down Down Down Down Down Return
+    tray_menu Down Down Down Down Down Down Down Return
     wait_for '! kill -0 $panel' || fail "the panel did not quit from the tray menu"
     records=$(sed -n 's/^SendUIPara //p' "$RX40_DEVSIM_LOG")
     [ "$(echo "$records" | wc -l)" = 2 ] || fail "expected two shutdown records: $records"

@@ -266,8 +266,9 @@ wait_s=15 wait_for '[ -z "$(tray_balloons)" ]' || fail "the balloon stayed"
 device_event 4 devsim battery 152
 wait_s=2 wait_for '[ -n "$(tray_balloons)" ]' && fail "the low battery balloon came again"
 
-# The tray menu. Its items, from the top: profiles, report, about, start with the system, remote
-# page, exit (the menu has no keyboard focus without a window manager, so they are clicked).
+# The tray menu. Its items, from the top: profiles, report, about, start with the system, sound on
+# mute, remote page, exit (the menu has no keyboard focus without a window manager, so they are
+# clicked).
 choose_from_tray_menu() {
     local icon tx ty th
     icon=$(xwininfo -root -tree | grep '"Wine System Tray"' | grep -oE '[0-9]+x[0-9]+\+[0-9]+\+[0-9]+' | head -1)
@@ -276,13 +277,13 @@ choose_from_tray_menu() {
     press $((tx + 12)) $((ty + th - 11)) 3 # the icon: the first, on the tray's bottom row
     wait_for wine_menu || fail "the tray menu did not open"
     [ -n "${E2E_SHOTS:-}" ] && import -window root -crop "$((M_WIDTH + 40))x$((M_HEIGHT + 40))+$((M_X > 20 ? M_X - 20 : 0))+$((M_Y > 20 ? M_Y - 20 : 0))" "$E2E_SHOTS/windows_tray_menu$1.png"
-    press $((M_X + M_WIDTH / 2)) $((M_Y + M_HEIGHT * (2 * $1 - 1) / 12)) # item N of six
+    press $((M_X + M_WIDTH / 2)) $((M_Y + M_HEIGHT * (2 * $1 - 1) / 14)) # item N of seven
     wait_for '! wine_menu' || fail "the tray menu stayed open"
 }
 # The exit item: the two shutdown records, and the process ends with status 0.
 quit_from_tray() {
     : >"$work/calls.log"
-    choose_from_tray_menu 6
+    choose_from_tray_menu 7
     wait_s=15 wait_for '! kill -0 $panel' || fail "the panel did not quit from the tray menu"
     wait $panel
     status=$?

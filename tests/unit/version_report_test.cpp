@@ -59,7 +59,8 @@ TEST(version_report, about_and_menu_texts)
     for (juce::PopupMenu::MenuItemIterator i(menu); i.next();)
         items.add(juce::String(i.getItem().itemID) + " " + i.getItem().text);
     EXPECT_EQ(items, juce::StringArray(u8("0 配置方案"), u8("1 导出版本信息"), u8("2 关于面板"),
-                                       u8("4 开机自动启动"), u8("0 远程控制页面"), u8("3 退出面板")));
+                                       u8("4 开机自动启动"), u8("12 静音提示音"), u8("0 远程控制页面"),
+                                       u8("3 退出面板")));
 }
 
 TEST(version_report, written_to_the_desktop_or_said_not_to_be)

@@ -1,5 +1,6 @@
-// Synthesises the demo sound effects and encodes them to MP3 with LAME:
-//   make_demo_sounds OUTPUT_FOLDER
+// Synthesises the demo sound effects and encodes them to MP3 with LAME; with CUE_FOLDER, also the
+// two short cues of the microphone muted (a falling pair of tones) and unmuted (a rising pair):
+//   make_demo_sounds OUTPUT_FOLDER [CUE_FOLDER]
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -45,9 +46,9 @@ std::vector<short> synth(double seconds, const std::function<double(double)>& wa
 
 int main(int argc, char** argv)
 {
-    if (argc != 2)
+    if (argc != 2 && argc != 3)
     {
-        std::fprintf(stderr, "usage: %s OUTPUT_FOLDER\n", argv[0]);
+        std::fprintf(stderr, "usage: %s OUTPUT_FOLDER [CUE_FOLDER]\n", argv[0]);
         return 2;
     }
     const std::string out = std::string(argv[1]) + "/";
@@ -86,5 +87,27 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "cannot write %s%s.mp3\n", out.c_str(), e.name);
             return 1;
         }
+    if (argc == 3)
+    {
+        // Two 90 ms tones with a soft edge; the pair's order tells muted from unmuted.
+        auto pair = [](double first, double second)
+        {
+            return synth(0.2,
+                         [=](double t)
+                         {
+                             const double local = t < 0.1 ? t : t - 0.1;
+                             const double edge = std::min(1.0, std::min(local, 0.09 - local) * 200);
+                             return local > 0.09
+                                        ? 0.0
+                                        : 0.5 * edge * std::sin(2 * pi * (t < 0.1 ? first : second) * t);
+                         });
+        };
+        const std::string cues = std::string(argv[2]) + "/";
+        if (!encode(cues + "muted.mp3", pair(880, 587)) || !encode(cues + "unmuted.mp3", pair(587, 880)))
+        {
+            std::fprintf(stderr, "cannot write the cues in %s\n", cues.c_str());
+            return 1;
+        }
+    }
     return 0;
 }
