@@ -23,10 +23,18 @@ hard_panel::hard_panel(device_link& deviceLink, device_link_listener& parent)
         button->setClickingTogglesState(true);
         button->setLookAndFeel(&looks[(size_t)i]);
         button->setBounds(3 + (i % 3) * (width + 8), 17 + (i / 3) * (height + 11), width, height);
+        button->setTitle(platform::tr("模式: ", "Effect mode: ") + mode_title(i));
         button->addListener(this);
         addAndMakeVisible(*button);
     }
     link.add_listener(this);
+}
+
+juce::String hard_panel::mode_title(int m)
+{
+    static const char* const names[6][2] = {{"预设", "Preset"},     {"游戏", "Game"}, {"直播", "Broadcast"},
+                                            {"会议", "Conference"}, {"唱歌", "Sing"}, {"自定义", "Custom"}};
+    return m >= 0 && m < 6 ? platform::tr(names[m][0], names[m][1]) : juce::String();
 }
 
 hard_panel::~hard_panel()

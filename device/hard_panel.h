@@ -30,6 +30,8 @@ class hard_panel : public juce::Component,
 
     void show_mode();
     static const char* mode_name(int m) { return device_link::mode_name(m); }
+    // Mode M as the interface names it ("会议" / "Conference").
+    static juce::String mode_title(int m);
     // A click on mode button M: one change transaction, nothing when M is above 5 or current.
     void choose_mode(int m);
     void handle_event(int code) { link.handle_event(code); }

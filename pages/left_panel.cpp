@@ -3,6 +3,7 @@
 #include "device/my_message.h"
 #include "platform/program_settings.h"
 #include "platform/system_settings.h"
+#include "platform/ui_language.h"
 #include "recorder/shared_audio_device.h"
 #include "skin/image_root.h"
 
@@ -11,6 +12,9 @@ namespace
 const juce::Rectangle<int> contentArea(186, 328, 822, 238);
 const char* const navFolders[6] = {"fast", "rec", "rgb", "eq", "zdy", "about"};
 const int navY[6] = {269, 317, 365, 413, 461, 509};
+const char* const navTitles[6][2] = {{"快捷模式", "Quick mode"},   {"录音", "Recording"},
+                                     {"RGB灯光", "RGB light"},     {"均衡器", "Equalizer"},
+                                     {"音效库", "Effect library"}, {"设备信息", "Device information"}};
 } // namespace
 
 left_panel::left_panel(sound_controls& sound, preset_library& library, enum_panel& board)
@@ -22,6 +26,7 @@ left_panel::left_panel(sound_controls& sound, preset_library& library, enum_pane
         auto& b = navButtons[(size_t)i];
         b = std::make_unique<skin_toggle>(juce::String("Navigation\\") + navFolders[i] + "\\");
         b->setBounds(13, navY[i], 164, 40);
+        b->setTitle(platform::tr(navTitles[i][0], navTitles[i][1]));
         b->addListener(this);
         addAndMakeVisible(*b);
     }

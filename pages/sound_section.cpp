@@ -1,10 +1,21 @@
 #include "pages/sound_section.h"
+#include "platform/ui_language.h"
 
 namespace
 {
 const int sliderX[4] = {251, 376, 502, 627};
 const int switchX[3] = {291, 536, 793};
 const char* const denoiseFolders[4] = {"denoise\\1\\", "denoise\\2\\", "denoise\\AI1\\", "denoise\\AI2\\"};
+const char* const channelTitles[4][2] = {
+    {"麦克风", "Microphone"}, {"耳机", "Headphones"}, {"伴奏", "Music"}, {"监听", "Monitor"}};
+const char* const switchTitles[3][2] = {
+    {"左开关", "Left switch"}, {"硬件模式", "Hardware mode"}, {"右开关", "Right switch"}};
+const char* const duckingTitles[3][2] = {
+    {"闪避: 低", "Ducking: low"}, {"闪避: 中", "Ducking: medium"}, {"闪避: 高", "Ducking: high"}};
+const char* const denoiseTitles[4][2] = {{"降噪一", "Noise reduction 1"},
+                                         {"降噪二", "Noise reduction 2"},
+                                         {"AI降噪一", "AI noise reduction 1"},
+                                         {"AI降噪二", "AI noise reduction 2"}};
 
 // A level of 0-8 steps.
 juce::String volume_percent(int v)
@@ -22,11 +33,15 @@ sound_section::sound_section(sound_controls& controls) : model(controls)
         ch.slider = make_step_slider(juce::Slider::LinearVertical, 8, sliderLooks[(size_t)n],
                                      {sliderX[n], 180, 12, 120});
         ch.slider->addListener(this);
+        const auto channel = platform::tr(channelTitles[n][0], channelTitles[n][1]);
+        ch.slider->setTitle(channel + platform::tr("音量", " level"));
         addAndMakeVisible(*ch.slider);
         style_value_label(ch.label, 16.0f, {sliderX[n] + 20, 302, 60, 20});
         addAndMakeVisible(ch.label);
         ch.mute = std::make_unique<skin_toggle>("laba\\");
         ch.mute->setBounds(sliderX[n] - 4, 304, 18, 16);
+        ch.mute->setTitle(platform::tr("静音 ", "Mute ") +
+                          (platform::ui_is_english() ? channel.toLowerCase() : channel));
         ch.mute->addListener(this);
         addAndMakeVisible(*ch.mute);
     }
@@ -38,6 +53,7 @@ sound_section::sound_section(sound_controls& controls) : model(controls)
         for (auto* b : {sw.on.get(), sw.off.get()})
         {
             b->setBounds(switchX[s], 20, 44, 28);
+            b->setTitle(platform::tr(switchTitles[s][0], switchTitles[s][1]));
             b->addListener(this);
             addAndMakeVisible(*b);
         }
@@ -45,6 +61,8 @@ sound_section::sound_section(sound_controls& controls) : model(controls)
     }
     duckingSwitch.setBounds(937, 142, 33, 18);
     denoiseSwitch.setBounds(937, 220, 33, 18);
+    duckingSwitch.setTitle(platform::tr("闪避", "Ducking"));
+    denoiseSwitch.setTitle(platform::tr("降噪", "Noise reduction"));
     for (auto* b : {&duckingSwitch, &denoiseSwitch})
     {
         b->addListener(this);
@@ -55,6 +73,7 @@ sound_section::sound_section(sound_controls& controls) : model(controls)
         auto& b = duckingLevels[(size_t)i];
         b = std::make_unique<skin_toggle>("dondge\\" + juce::String(i + 1) + "\\");
         b->setBounds(715 + i * 86, 176, 86, 28);
+        b->setTitle(platform::tr(duckingTitles[i][0], duckingTitles[i][1]));
         b->addListener(this);
         addAndMakeVisible(*b);
     }
@@ -63,6 +82,7 @@ sound_section::sound_section(sound_controls& controls) : model(controls)
         auto& b = denoiseKinds[(size_t)i];
         b = std::make_unique<skin_toggle>(denoiseFolders[i]);
         b->setBounds(715 + (i % 2) * 129, 246 + (i / 2) * 43, 129, 28);
+        b->setTitle(platform::tr(denoiseTitles[i][0], denoiseTitles[i][1]));
         b->addListener(this);
         addAndMakeVisible(*b);
     }

@@ -1,5 +1,6 @@
 #include "skin/skin_controls.h"
 #include "skin/image_root.h"
+#include <cmath>
 
 skin_toggle::skin_toggle(const juce::String& folder)
 {
@@ -43,12 +44,21 @@ skin_push::~skin_push()
     setLookAndFeel(nullptr);
 }
 
-void skin_picture::show(const juce::String& subPath)
+void skin_picture::show(const juce::String& subPath, const juce::String& says)
 {
+    const bool said = getTitle().isNotEmpty();
+    setTitle(says);
+    if (said != says.isNotEmpty()) invalidateAccessibilityHandler(); // a picture, or passed over
     if (subPath == current) return;
     current = subPath;
     const auto img = skin::image(subPath);
     setImages(false, false, false, img, 1.0f, {}, img, 1.0f, {}, img, 1.0f, {});
+}
+
+std::unique_ptr<juce::AccessibilityHandler> skin_picture::createAccessibilityHandler()
+{
+    if (getTitle().isEmpty()) return createIgnoredAccessibilityHandler(*this);
+    return std::make_unique<juce::AccessibilityHandler>(*this, juce::AccessibilityRole::image);
 }
 
 std::unique_ptr<juce::Slider> make_step_slider(juce::Slider::SliderStyle style, int max,
@@ -56,6 +66,8 @@ std::unique_ptr<juce::Slider> make_step_slider(juce::Slider::SliderStyle style, 
 {
     auto slider = std::make_unique<juce::Slider>(style, juce::Slider::NoTextBox);
     slider->setRange(0, max, 1);
+    // A screen reader says the percentage the label beside it shows.
+    slider->textFromValueFunction = [max](double v) { return percent_label((int)std::lround(v), max); };
     slider->setLookAndFeel(&look);
     slider->setBounds(bounds);
     return slider;

@@ -47,11 +47,13 @@ class skin_push : public juce::ToggleButton
     hard_set_look look;
 };
 
-// An image button that shows one picture in every state.
+// An image button that shows one picture in every state. To a screen reader it is a picture,
+// named by what it SAYS (or passed over when it says nothing).
 class skin_picture : public juce::ImageButton
 {
   public:
-    void show(const juce::String& subPath);
+    void show(const juce::String& subPath, const juce::String& says = {});
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
     const juce::String& shown() const { return current; }
 
   private:

@@ -18,6 +18,8 @@ special_voice_panel::special_voice_panel(enum_panel& engine) : soundEngine(engin
     volumeSlider.setRange(0, 1000, 5);
     volumeSlider.setLookAndFeel(&sliderLook);
     volumeSlider.setBounds(126, 98, 120, 12);
+    volumeSlider.setTitle(platform::tr("音效音量", "Sound board volume"));
+    volumeSlider.textFromValueFunction = [](double v) { return percent_label((int)v, 1000); };
     volumeSlider.addListener(this);
     addAndMakeVisible(volumeSlider);
 
@@ -27,6 +29,9 @@ special_voice_panel::special_voice_panel(enum_panel& engine) : soundEngine(engin
     onSwitch.setBounds(90, 22, 44, 28);
     offSwitch.setBounds(onSwitch.getRight() + 6, 22, 44, 28);
     importButton.setBounds(260, 21, 98, 30);
+    onSwitch.setTitle(platform::tr("音效快捷键: 开", "Sound board hotkeys: on"));
+    offSwitch.setTitle(platform::tr("音效快捷键: 关", "Sound board hotkeys: off"));
+    importButton.setTitle(platform::tr("导入音效", "Import sounds"));
     onSwitch.setToggleState(true, juce::dontSendNotification);
     for (auto* b : {&onSwitch, &offSwitch, &importButton})
     {
