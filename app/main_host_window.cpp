@@ -20,10 +20,8 @@ MainHostWindow::MainHostWindow(panel_engines& engines, bool shown)
 void MainHostWindow::state_changed()
 {
     // The title says it too: a screen reader reads it, and a glance at the task bar shows it.
-    const auto s = control.state();
-    const bool muted = s.connected && std::find(s.muted.begin(), s.muted.end(), true) != s.muted.end();
-    const auto title =
-        PluginHostApp::application_name() + (muted ? platform::tr(" - 已静音", " - muted") : juce::String());
+    const auto title = PluginHostApp::application_name() +
+                       (control.state().any_muted() ? platform::tr(" - 已静音", " - muted") : juce::String());
     if (title != getName()) setName(title);
 }
 

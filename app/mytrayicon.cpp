@@ -116,8 +116,7 @@ void mytrayicon::state_changed()
         menuProfile = state.profile;
         notifier->menu_changed();
     }
-    const bool muted =
-        state.connected && std::find(state.muted.begin(), state.muted.end(), true) != state.muted.end();
+    const bool muted = state.any_muted();
     if (muted == showsMuted) return;
     showsMuted = muted;
     show_tooltip(tooltip_now());

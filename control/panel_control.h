@@ -2,6 +2,7 @@
 #include "control/profile.h"
 #include "device/ui_para.h"
 #include "platform/listener_list.h"
+#include <algorithm>
 #include <array>
 #include <juce_core/juce_core.h>
 #include <utility>
@@ -22,6 +23,9 @@ struct panel_state
     juce::String preset;      // the library preset last sent to the device; empty when none
     juce::String profile;     // the profile the panel is set to exactly; empty when none
     juce::String obs = "off"; // "off", "connected", or why OBS is not
+
+    // A device is connected and one of its channels is muted.
+    bool any_muted() const { return connected && std::find(muted.begin(), muted.end(), true) != muted.end(); }
 
     bool operator==(const panel_state& other) const;
     bool operator!=(const panel_state& other) const { return !(*this == other); }

@@ -1,4 +1,5 @@
 #include "device/sound_controls.h"
+#include "platform/ui_language.h"
 
 namespace
 {
@@ -210,4 +211,12 @@ std::vector<int> sound_controls::set_fields(const std::vector<std::pair<int, int
     for (int i = 0; i < ui_para::size; ++i)
         if (before.bytes()[i] != link.record().bytes()[i]) changedBytes.push_back(i);
     return changedBytes;
+}
+
+juce::String sound_controls::channel_title(int channel)
+{
+    static const char* const names[4][2] = {
+        {"麦克风", "Microphone"}, {"耳机", "Headphones"}, {"伴奏", "Music"}, {"监听", "Monitor"}};
+    return channel >= 1 && channel <= 4 ? platform::tr(names[channel - 1][0], names[channel - 1][1])
+                                        : juce::String();
 }

@@ -36,6 +36,8 @@ class sound_controls : private device_link::listener
     static int level_index(int channel);
     int level(int channel) const { return link.record().*level_field(channel); }
     bool muted(int channel) const { return channel_at(channel).muted; }
+    // Channel 1-4 as the interface names it ("麦克风" / "Microphone").
+    static juce::String channel_title(int channel);
     // The level a release restores; above 8: none set yet.
     int memory(int channel) const { return channel_at(channel).memory; }
 

@@ -6,8 +6,6 @@ namespace
 const int sliderX[4] = {251, 376, 502, 627};
 const int switchX[3] = {291, 536, 793};
 const char* const denoiseFolders[4] = {"denoise\\1\\", "denoise\\2\\", "denoise\\AI1\\", "denoise\\AI2\\"};
-const char* const channelTitles[4][2] = {
-    {"麦克风", "Microphone"}, {"耳机", "Headphones"}, {"伴奏", "Music"}, {"监听", "Monitor"}};
 const char* const switchTitles[3][2] = {
     {"左开关", "Left switch"}, {"硬件模式", "Hardware mode"}, {"右开关", "Right switch"}};
 const char* const duckingTitles[3][2] = {
@@ -33,7 +31,7 @@ sound_section::sound_section(sound_controls& controls) : model(controls)
         ch.slider = make_step_slider(juce::Slider::LinearVertical, 8, sliderLooks[(size_t)n],
                                      {sliderX[n], 180, 12, 120});
         ch.slider->addListener(this);
-        const auto channel = platform::tr(channelTitles[n][0], channelTitles[n][1]);
+        const auto channel = sound_controls::channel_title(n + 1);
         ch.slider->setTitle(channel + platform::tr("音量", " level"));
         addAndMakeVisible(*ch.slider);
         style_value_label(ch.label, 16.0f, {sliderX[n] + 20, 302, 60, 20});

@@ -14,8 +14,6 @@ class desktop_keys : private platform::global_shortcuts::listener
     // PRESSED gets the hotkey code of a key the desktop reports, on the message thread.
     explicit desktop_keys(std::function<void(int code)> pressed);
     ~desktop_keys() override;
-    // Whether the desktop binds keys for us here.
-    bool in_use() const { return shortcuts != nullptr; }
     // Offers the table's keys in place of those offered before.
     void update(const hotkey_table& table);
     // Whether the desktop holds the key of CODE now.

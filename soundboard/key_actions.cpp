@@ -1,20 +1,17 @@
 #include "soundboard/key_actions.h"
+#include "device/hard_panel.h"
+#include "device/sound_controls.h"
 #include "platform/ui_language.h"
 
 std::vector<key_action> key_action_catalog()
 {
     using platform::tr;
     std::vector<key_action> actions;
-    const char* const channels[][2] = {
-        {"麦克风", "Microphone"}, {"耳机", "Headphones"}, {"伴奏", "Music"}, {"监听", "Monitor"}};
     for (int i = 0; i < 4; ++i)
         actions.push_back({"--mute " + juce::String(i + 1) + " toggle",
-                           tr("静音开关: ", "Mute on/off: ") + tr(channels[i][0], channels[i][1])});
-    const char* const modes[][2] = {{"预设", "Preset"},     {"游戏", "Game"}, {"直播", "Broadcast"},
-                                    {"会议", "Conference"}, {"唱歌", "Sing"}, {"自定义", "Custom"}};
+                           tr("静音开关: ", "Mute on/off: ") + sound_controls::channel_title(i + 1)});
     for (int i = 0; i < 6; ++i)
-        actions.push_back(
-            {"--mode " + juce::String(i), tr("模式: ", "Mode: ") + tr(modes[i][0], modes[i][1])});
+        actions.push_back({"--mode " + juce::String(i), tr("模式: ", "Mode: ") + hard_panel::mode_title(i)});
     actions.push_back({"--preset next", tr("下一个音效预设", "Next library preset")});
     actions.push_back({"--preset previous", tr("上一个音效预设", "Previous library preset")});
     actions.push_back({"--stop-sounds", tr("停止所有音效", "Stop all sounds")});
